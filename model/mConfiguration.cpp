@@ -1,0 +1,133 @@
+#include "model/mConfiguration.h"
+
+#include "model/mConstants.h"
+
+#include <wx/base64.h>
+#include <wx/debug.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Nesting two accesses on one thread would let the inner one's writes be
+// overwritten by the outer one's: a programming error, reported in debug
+// builds and tests.
+thread_local int accessDepth = 0;
+
+// "{TV1}" cannot start a password typed by a person by accident, and the
+// Base64 that follows keeps the value out of plain sight in the file.
+const char SECRET_MARKER[] = "{TV1}";
+
+} // namespace
+
+std::recursive_mutex &mConfiguration::Lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+mConfiguration::mConfiguration() : guard(Lock()) {
+    wxASSERT_MSG(accessDepth == 0, "nested configuration access");
+    ++accessDepth;
+    config = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), wxString(), wxString(),
+                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    config->SetExpandEnvVars(false);
+    config->SetUmask(0077);
+}
+
+mConfiguration::~mConfiguration() {
+    config.reset(); // writes the file when it changed
+    // A file created by an older version (or by hand) may be readable by
+    // others; it holds credentials.
+    const wxString path = LocalFilePath();
+    struct stat st;
+    if (stat(path.fn_str(), &st) == 0 && (st.st_mode & 077) != 0)
+        chmod(path.fn_str(), st.st_mode & 0700);
+    --accessDepth;
+}
+
+wxString mConfiguration::LocalFilePath() {
+    return wxFileConfig::GetLocalFileName(TARNVALE_REG);
+}
+
+bool mConfiguration::ReadText(const wxString &key, wxString *value) {
+    return config->Read(key, value);
+}
+
+wxString mConfiguration::Configurations(int operation, const wxString &key, const wxString &value) {
+    mConfiguration access;
+    access->SetPath("/" + CONFIG_REG);
+    if (operation == CONFIG_WRITE) {
+        access->Write(key, value);
+        return value;
+    }
+    wxString stored;
+    return access.ReadText(key, &stored) ? stored : value;
+}
+
+int mConfiguration::Configurations(int operation, const wxString &key, int value) {
+    if (operation == CONFIG_WRITE) {
+        Configurations(CONFIG_WRITE, key, wxString::Format("%d", value));
+        return value;
+    }
+    const wxString stored = Configurations(CONFIG_READ, key, wxString());
+    int parsed;
+    return mParseInt(stored, &parsed) ? parsed : value;
+}
+
+long mConfiguration::Configurations(int operation, const wxString &key, long value) {
+    const wxString text = Configurations(operation, key, wxString::Format("%ld", value));
+    return mLeadingLong(text);
+}
+
+bool mParseLong(const wxString &text, long *value) {
+    wxString trimmed = text;
+    trimmed.Trim(true);
+    const wxScopedCharBuffer bytes = trimmed.utf8_str();
+    const char *start = bytes.data();
+    if (*start == '\0')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = strtol(start, &end, 10);
+    if (end == start || *end != '\0' || errno == ERANGE)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+bool mParseInt(const wxString &text, int *value) {
+    long parsed;
+    if (!mParseLong(text, &parsed) || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+long mLeadingLong(const wxString &text) {
+    return strtol(text.utf8_str().data(), nullptr, 10);
+}
+
+wxString mProtectSecret(const wxString &plain) {
+    if (plain.empty())
+        return plain;
+    const wxScopedCharBuffer bytes = plain.utf8_str();
+    return SECRET_MARKER + wxBase64Encode(bytes.data(), bytes.length());
+}
+
+wxString mUnprotectSecret(const wxString &stored) {
+    wxString encoded;
+    if (!stored.StartsWith(SECRET_MARKER, &encoded))
+        return stored;
+    const wxMemoryBuffer bytes = wxBase64Decode(encoded, wxBase64DecodeMode_Strict);
+    if (bytes.GetDataLen() == 0)
+        return stored; // not ours after all: a plain value that looks alike
+    const wxString plain = wxString::FromUTF8(static_cast<const char *>(bytes.GetData()),
+                                              bytes.GetDataLen());
+    return plain.empty() && bytes.GetDataLen() != 0 ? stored : plain;
+}

@@ -1,0 +1,73 @@
+#ifndef TARNVALE_MODEL_MCONFIGURATION_H
+#define TARNVALE_MODEL_MCONFIGURATION_H
+
+#include <wx/fileconf.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <mutex>
+
+// Operation codes of the "config" helpers.
+enum { CONFIG_READ = 4, CONFIG_WRITE = 5 };
+
+// One access to the user's configuration file ($HOME/.Tarnvale). Every
+// access, from whichever thread, holds the one configuration lock from
+// opening the file to writing it back, so a rename on a part thread and a
+// setting stored by the GUI never interleave. Construction blocks while
+// another access is open; keep accesses short and never hold one across a
+// modal dialog or a yield.
+//
+// Every instance has environment expansion off ("$" in a value round-trips)
+// and creates the file with mode 0600: it holds credentials.
+class mConfiguration {
+public:
+    mConfiguration();
+    ~mConfiguration(); // writes the file back when it changed, then unlocks
+
+    mConfiguration(const mConfiguration &) = delete;
+    mConfiguration &operator=(const mConfiguration &) = delete;
+
+    wxFileConfig &File() { return *config; }
+    wxFileConfig *operator->() { return config.get(); }
+
+    // Reads a stored text; false when the key is missing.
+    bool ReadText(const wxString &key, wxString *value);
+
+    // The helpers of the group "config", one value per call, each opening
+    // and closing the file. Any operation other than CONFIG_WRITE reads, and
+    // a read keeps `value` when the key is missing.
+    //  - text: the text as stored;
+    //  - integer: a stored text that is a complete decimal number within the
+    //    range of int, else `value`;
+    //  - long: stored as decimal text, read back by its leading decimal
+    //    number (0 when it has none; overflow gives the nearest limit).
+    static wxString Configurations(int operation, const wxString &key, const wxString &value);
+    static int Configurations(int operation, const wxString &key, int value);
+    static long Configurations(int operation, const wxString &key, long value);
+
+    // The local file every access opens.
+    static wxString LocalFilePath();
+
+private:
+    static std::recursive_mutex &Lock();
+
+    std::unique_lock<std::recursive_mutex> guard;
+    std::unique_ptr<wxFileConfig> config;
+};
+
+// Number parsing for hand-edited values: true when `text` (trailing blanks
+// removed, leading blanks and a sign allowed) is a complete decimal number
+// that fits the type.
+bool mParseInt(const wxString &text, int *value);
+bool mParseLong(const wxString &text, long *value);
+// Leading decimal number of a text as strtol reads it (0 without digits,
+// nearest limit on overflow).
+long mLeadingLong(const wxString &text);
+
+// Secrets (download passwords, the proxy authorization value) are stored in
+// protected form: not plain text, marked so a plain value from an older file
+// is still recognised and read as it stands.
+wxString mProtectSecret(const wxString &plain);
+wxString mUnprotectSecret(const wxString &stored);
+
+#endif

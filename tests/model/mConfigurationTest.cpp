@@ -1,0 +1,98 @@
+#include "model/mConfiguration.h"
+#include "model/mConstants.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
+#include <climits>
+
+namespace {
+
+void StoreRaw(const wxString &key, const wxString &text) {
+    mConfiguration::Configurations(CONFIG_WRITE, key, text);
+}
+
+} // namespace
+
+TEST(mConfiguration, FileLivesInHomeAndIsPrivate) {
+    EXPECT_EQ(mConfiguration::LocalFilePath(), TestConfigPath());
+    mConfiguration::Configurations(CONFIG_WRITE, "k", wxString("v"));
+    struct stat st;
+    ASSERT_EQ(stat(TestConfigPath().fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(mConfiguration, ExistingReadableFileBecomesPrivate) {
+    WriteTextFile(TestConfigPath(), "[config]\nk=1\n");
+    chmod(TestConfigPath().fn_str(), 0644);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "k", 0), 1);
+    struct stat st;
+    ASSERT_EQ(stat(TestConfigPath().fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(mConfiguration, TextRoundTripsWithoutEnvironmentExpansion) {
+    setenv("TARNVALE_PROBE", "expanded", 1);
+    StoreRaw("cmd", "echo $TARNVALE_PROBE ${HOME} %x");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "cmd", wxString("default")),
+              "echo $TARNVALE_PROBE ${HOME} %x");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "missing", wxString("default")), "default");
+}
+
+TEST(mConfiguration, WritesGoUnderConfigGroup) {
+    mConfiguration::Configurations(CONFIG_WRITE, OPT_ATTEMPTS_REG, 12);
+    EXPECT_NE(ReadTextFile(TestConfigPath()).Find("[config]\nattempts=12"), wxNOT_FOUND);
+}
+
+TEST(mConfiguration, IntegerFormReadsOnlyCompleteNumbers) {
+    struct Case {
+        const char *stored;
+        int expected;
+    } cases[] = {
+        {"42", 42},          {"  -7", -7},   {"+3", 3},      {"5  ", 5},       {"12abc", 99},
+        {"", 99},            {"abc", 99},    {"1.5", 99},    {"99999999999", 99}, // too large for int
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+    };
+    for (const Case &c : cases) {
+        StoreRaw("n", c.stored);
+        EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "n", 99), c.expected) << c.stored;
+    }
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "absent", 99), 99);
+}
+
+TEST(mConfiguration, LongFormReadsLeadingNumber) {
+    struct Case {
+        const char *stored;
+        long expected;
+    } cases[] = {
+        {"1234567890", 1234567890L}, {"12abc", 12}, {"abc", 0}, {" -5x", -5},
+        {"99999999999999999999999", LONG_MAX}, {"", 0},
+    };
+    for (const Case &c : cases) {
+        StoreRaw("l", c.stored);
+        EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "l", 77L), c.expected) << c.stored;
+    }
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "absent", 77L), 77L);
+    mConfiguration::Configurations(CONFIG_WRITE, "l", 1234567890L);
+    EXPECT_NE(ReadTextFile(TestConfigPath()).Find("l=1234567890"), wxNOT_FOUND);
+    // An int stored through the long form reads back through the int form.
+    mConfiguration::Configurations(CONFIG_WRITE, "rb", 4096L);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "rb", 1), 4096);
+}
+
+TEST(mConfiguration, SecretsAreStoredProtectedAndPlainOnesStillRead) {
+    for (const wxString &plain : {wxString("s3cret"), wxString::FromUTF8("pässwörd:x"),
+                                 wxString("Basic dXNlcjpwYXNz")}) {
+        const wxString stored = mProtectSecret(plain);
+        EXPECT_NE(stored, plain);
+        EXPECT_EQ(stored.Find(plain), wxNOT_FOUND);
+        EXPECT_EQ(mUnprotectSecret(stored), plain);
+    }
+    EXPECT_EQ(mProtectSecret(""), "");
+    // Values from older files are plain and come back unchanged, even odd ones.
+    for (const char *plain : {"hunter2", "", "{TV1}", "{TV1}not base64!"})
+        EXPECT_EQ(mUnprotectSecret(plain), plain) << plain;
+}
