@@ -7,6 +7,13 @@
 
 namespace {
 
+wxArrayString Strings(std::initializer_list<const char *> texts) {
+    wxArrayString array;
+    for (const char *text : texts)
+        array.Add(text);
+    return array;
+}
+
 class Store : public testing::Test {
 protected:
     Store() { list.DeleteContents(true); }
@@ -183,14 +190,14 @@ TEST_F(Store, LegacyFileLoadsUnderTheLoadRules) {
         order.Add(node->GetData()->GetName());
     ASSERT_EQ(order.size(), 5u);
     // Indices 7, 2, 5, 9 and one too large to read (0) load sorted.
-    EXPECT_EQ(order, (wxArrayString{"huge.bin", "two.bin", "five.bin", "seven.iso", "done.bin"}));
+    EXPECT_EQ(order, Strings({"huge.bin", "two.bin", "five.bin", "seven.iso", "done.bin"}));
 
     mDownloadFile *seven = list.FindDownloadFile("seven.iso");
     EXPECT_EQ(seven->GetStatus(), STATUS_QUEUE) << "a download that was running comes back queued";
     EXPECT_FALSE(seven->IsScheduled());
     EXPECT_EQ(seven->GetPassword(), "plainpass");
     EXPECT_EQ(seven->GetProgress(), 0) << "150 percent is out of range";
-    EXPECT_EQ(seven->GetUrlArray(), (wxArrayString{"http://127.0.0.1/seven.iso", "ftp://127.0.0.1/pub/seven.iso"}));
+    EXPECT_EQ(seven->GetUrlArray(), Strings({"http://127.0.0.1/seven.iso", "ftp://127.0.0.1/pub/seven.iso"}));
     EXPECT_EQ(seven->partCompleted[1], 500000);
     EXPECT_EQ(seven->GetStartDateTime().GetValue(), wxLongLong(-1000)) << "-1 is one second before 1970";
     EXPECT_EQ(seven->GetFinishedDateTime().GetTicks(), 1700000000);
@@ -201,7 +208,7 @@ TEST_F(Store, LegacyFileLoadsUnderTheLoadRules) {
     EXPECT_EQ(two->GetNumberofParts(), 1);
     EXPECT_EQ(two->partSize[0], 10);
     EXPECT_EQ(two->partSize[1], 0) << "only part 1's keys are read when 40 parts fall back to 1";
-    EXPECT_EQ(two->GetUrlArray(), wxArrayString{"http://www.example.org/two.bin"}) << "reading stops at a gap";
+    EXPECT_EQ(two->GetUrlArray(), Strings({"http://www.example.org/two.bin"})) << "reading stops at a gap";
     EXPECT_EQ(two->GetMetalinkFileIndex(), -1);
     EXPECT_EQ(two->GetBandWidth(), 0);
     EXPECT_EQ(two->totalCompleted, 0);

@@ -111,8 +111,10 @@ TEST(RecordThreads, RenamesOnPartThreadsWhileTheGuiChangesTheList) {
                                                         -1, 1, "", "", "", "", "", 0, 0, i % 2);
         other->RegisterListItemOnDisk();
         list.SetNumberofActiveDownloads(i);
-        if (i % 2)
-            other->RemoveListItemFromDisk(), list.RemoveDownloadRegister(other);
+        if (i % 2) {
+            other->RemoveListItemFromDisk();
+            list.RemoveDownloadRegister(other);
+        }
         for (mDownloadFile *record : renamed)
             record->RegisterListItemOnDisk();
     }
@@ -162,8 +164,9 @@ TEST(RecordThreads, PartThreadsReadSettingsWhileTheGuiChangesThem) {
             while (!stop) {
                 const mProxySettings proxy = options.GetProxy();
                 // Server and port always come from the same change.
-                if (!proxy.server.empty())
+                if (!proxy.server.empty()) {
                     EXPECT_EQ(proxy.server.AfterLast('.'), proxy.port);
+                }
                 (void)options.bandWidthOption.load();
                 (void)options.bandWidthGeneral.load();
                 (void)options.readBufferSize.load();

@@ -158,8 +158,10 @@ TEST_F(DownloadList, ChangeDownloadReplacesUrlsAndKeepsTheDirectoryWhole) {
 }
 
 TEST_F(DownloadList, ActiveCountIsAtLeastOne) {
-    for (int stored : {0, -2})
-        list.SetNumberofActiveDownloads(stored), EXPECT_EQ(list.GetNumberofActiveDownloads(), 1);
+    for (int stored : {0, -2}) {
+        list.SetNumberofActiveDownloads(stored);
+        EXPECT_EQ(list.GetNumberofActiveDownloads(), 1);
+    }
     list.SetNumberofActiveDownloads(3);
     EXPECT_EQ(list.GetNumberofActiveDownloads(), 3);
 }
