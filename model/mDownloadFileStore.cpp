@@ -15,6 +15,13 @@ wxString GroupPath(const wxString &section, const wxString &name) {
     return "/" + section + "/" + name;
 }
 
+// An address that carries a password in its user information is a secret
+// like the password itself.
+wxString StoredUrl(const mUrlName &url) {
+    const wxString text = url.GetFullPath();
+    return url.HasUserInfo() && url.GetUserInfo().Contains(":") ? mProtectSecret(text) : text;
+}
+
 wxString Decimal(wxLongLong_t value) { return wxString::Format("%" wxLongLongFmtSpec "d", value); }
 
 wxString Decimal(int value) { return wxString::Format("%d", value); }
@@ -110,7 +117,7 @@ void mDownloadFile::RegisterListItemOnDisk() {
         if (urlList) {
             for (mUrlList::compatibility_iterator node = urlList->GetFirst(); node;
                  node = node->GetNext(), ++k)
-                config->Write(URL_REG + Decimal(k), node->GetData()->GetFullPath());
+                config->Write(URL_REG + Decimal(k), StoredUrl(*node->GetData()));
         }
         // A record that had more URLs before keeps none of the old ones.
         for (wxString stale; config.ReadText(URL_REG + Decimal(k), &stale) && !stale.empty(); ++k)
@@ -186,7 +193,7 @@ void mDownloadList::LoadDownloadListFromDisk() {
         auto urls = std::make_unique<mUrlList>();
         urls->DeleteContents(true);
         for (int k = 1;; ++k) {
-            const wxString text = read.Text(URL_REG + Decimal(k));
+            const wxString text = mUnprotectSecret(read.Text(URL_REG + Decimal(k)));
             if (text.empty())
                 break;
             auto url = std::make_unique<mUrlName>(text);

@@ -103,6 +103,20 @@ TEST_F(Store, WriteAndLoadRoundTrip) {
     EXPECT_FALSE(back->WriteIsPending());
 }
 
+TEST_F(Store, AddressesWithAPasswordAreStoredProtected) {
+    mDownloadFile *record = Register("ftp://alice:hunter2@127.0.0.1/pub/a.iso");
+    record->AppendUrl(new mUrlName("ftp://anonymous@127.0.0.1/pub/a.iso"));
+    record->RegisterListItemOnDisk();
+    const wxString file = ReadTextFile(TestConfigPath());
+    EXPECT_EQ(file.Find("hunter2"), wxNOT_FOUND);
+    EXPECT_NE(file.Find("url2=ftp://anonymous@127.0.0.1/pub/a.iso"), wxNOT_FOUND);
+    mDownloadList loaded;
+    loaded.DeleteContents(true);
+    loaded.LoadDownloadListFromDisk();
+    ASSERT_EQ(loaded.GetCount(), 1u);
+    EXPECT_EQ(loaded.GetFirst()->GetData()->GetUrlArray(), record->GetUrlArray());
+}
+
 TEST_F(Store, StaleUrlKeysAreRemoved) {
     mDownloadFile *record = Register("http://h/a.iso");
     for (int i = 2; i <= 5; ++i)

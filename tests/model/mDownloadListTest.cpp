@@ -178,5 +178,6 @@ TEST_F(DownloadList, RemoveAndRecreateIndex) {
     ASSERT_EQ(Names().size(), 2u);
     EXPECT_EQ(Names()[0], "b.iso");
     EXPECT_EQ(Names()[1], "c.iso");
-    EXPECT_NE(ReadTextFile(TestConfigPath()).Find("index=1"), wxNOT_FOUND) << "renumbered records are written";
+    EXPECT_NE(ReadTextFile(TestConfigPath()).Find("[files/inprogress/b.iso]\nname=b.iso\nindex=0"), wxNOT_FOUND)
+        << "a renumbered record is written at once";
 }

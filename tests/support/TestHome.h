@@ -1,6 +1,8 @@
 #ifndef TARNVALE_TESTS_SUPPORT_TESTHOME_H
 #define TARNVALE_TESTS_SUPPORT_TESTHOME_H
 
+#include "support/WxPrint.h"
+
 #include <wx/string.h>
 
 // The HOME of the running test case: a fresh temporary directory made before
