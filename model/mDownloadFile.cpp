@@ -91,18 +91,12 @@ void mDownloadFile::SetRestartSupport(bool supported) {
 }
 
 void mDownloadFile::SetFinishedDateTime(const wxDateTime &when) {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        finishedDateTime = when;
-    }
+    SetGuarded(finishedDateTime, when);
     SetChangedSinceLastSave();
 }
 
 void mDownloadFile::SetMD5(const wxString &digest) {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        md5 = digest;
-    }
+    SetGuarded(md5, digest);
     SetChangedSinceLastSave();
 }
 
@@ -127,22 +121,13 @@ void mDownloadFile::SetMetalinkFileIndex(int fileIndex) {
 }
 
 void mDownloadFile::SetContentType(const wxString &type) {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        contentType = type;
-    }
+    SetGuarded(contentType, type);
     SetChangedSinceLastSave();
 }
 
-void mDownloadFile::SetExposedName(const wxString &shown) {
-    std::lock_guard<std::mutex> guard(lock);
-    exposedName = shown;
-}
+void mDownloadFile::SetExposedName(const wxString &shown) { SetGuarded(exposedName, shown); }
 
-void mDownloadFile::UnSetExposedName() {
-    std::lock_guard<std::mutex> guard(lock);
-    exposedName.clear();
-}
+void mDownloadFile::UnSetExposedName() { SetGuarded(exposedName, wxString()); }
 
 #define LOCKED_GETTER(type, function, member)           \
     type mDownloadFile::function() const {              \
@@ -173,10 +158,7 @@ wxString mDownloadFile::GetTemporaryDestination() const {
     return tempDestination.empty() ? destination : tempDestination;
 }
 
-void mDownloadFile::SetNameLocked(const wxString &newName) {
-    std::lock_guard<std::mutex> guard(lock);
-    name = newName;
-}
+void mDownloadFile::SetNameLocked(const wxString &newName) { SetGuarded(name, newName); }
 
 void mDownloadFile::AppendPartMessage(int part, const wxString &html) {
     if (!ValidPart(part))

@@ -162,6 +162,11 @@ private:
 
     void SetNameLocked(const wxString &newName);
 
+    template <typename T> void SetGuarded(T &member, const T &value) {
+        std::lock_guard<std::mutex> guard(lock);
+        member = value;
+    }
+
     mutable std::mutex lock; // guards everything below
     wxString name;
     wxString exposedName;

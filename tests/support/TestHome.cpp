@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -29,9 +30,23 @@ class TestHomeListener : public testing::EmptyTestEventListener {
     }
 };
 
+void FailOnAssert(const wxString &file, int line, const wxString &func, const wxString &cond,
+                  const wxString &msg) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion failed in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
 } // namespace
 
-void InstallTestHomeListener() {
+void PrepareTestProcess() {
+    setenv("TZ", "UTC", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    tzset();
+}
+
+void InstallTestHarness() {
+    wxSetAssertHandler(FailOnAssert);
     testing::UnitTest::GetInstance()->listeners().Append(new TestHomeListener);
 }
 

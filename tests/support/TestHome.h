@@ -5,6 +5,12 @@
 
 #include <wx/string.h>
 
+// For the test mains: TZ=UTC and LC_ALL=C.UTF-8 for the process, before the
+// toolkit starts; then wx assertions as test failures and a fresh HOME for
+// every test case, once the toolkit runs.
+void PrepareTestProcess();
+void InstallTestHarness();
+
 // The HOME of the running test case: a fresh temporary directory made before
 // each test and removed after it, so every test starts without a
 // configuration file.
