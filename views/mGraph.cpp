@@ -1,0 +1,5 @@
+#include "views/mGraph.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(mGraph, wxPanel);
+
+mGraph::mGraph() {}

@@ -1,0 +1,24 @@
+#ifndef TARNVALE_VIEWS_MINPROGRESSLIST_H
+#define TARNVALE_VIEWS_MINPROGRESSLIST_H
+
+#include <wx/listctrl.h>
+
+// The list of downloads in progress: the report list "inprogresslist" of the
+// main window, created by the resource loader through its class record.
+// GUI thread only.
+class mInProgressList : public wxListCtrl {
+public:
+    mInProgressList();
+
+    // Index of the last selected row, -1 for none. An index that is no longer
+    // below the row count is reset to -1 first. Never blocks.
+    int GetCurrentLastSelection();
+
+    // The last selected row, -1 for none.
+    int lastSelection;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(mInProgressList);
+};
+
+#endif

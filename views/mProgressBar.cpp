@@ -1,0 +1,5 @@
+#include "views/mProgressBar.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(mProgressBar, wxPanel);
+
+mProgressBar::mProgressBar() {}
