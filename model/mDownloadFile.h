@@ -163,8 +163,7 @@ public:
     void RemoveListItemFromDisk();
 
 private:
-    friend class mConfiguration;
-class mDownloadList;
+    friend class mDownloadList;
 
     void SetNameLocked(const wxString &newName);
 
