@@ -10,14 +10,14 @@ in absolute form (GET http://host:port/path ..., also ftp://) is served from
 its path: pointed at as a proxy, the server records what a proxy would get.
 
 Addresses: [/t/TAG]/plain/NAME or [/t/TAG]/fault/SCENARIO/.../NAME, where
-NAME is a file of DATA (sub/nested.bin included). Below, P is [/t/TAG]; "a
-proper reply" honours "Range: bytes=S-" or "bytes=S-E" with a 206 and
-Content-Range, a 416 past the end, a 200 without Range; both carry
-Accept-Ranges: bytes. An empty file gets a 200 of length 0.
+NAME is a file of DATA (sub/nested.bin included). "A proper reply" honours
+"Range: bytes=S-" or "bytes=S-E" with a 206 and Content-Range, a 416 past the
+end, a 200 without Range; both carry Accept-Ranges: bytes. An empty file gets
+a 200 of length 0.
 
   /                          an HTML page (200, text/html)
-  P/plain/NAME               a proper reply
-  P/plain/                   an HTML page (a directory)
+  plain/NAME                 a proper reply
+  plain/                     an HTML page (a directory)
   fault/no-range/NAME        ignores Range: 200 with the whole file, no Accept-Ranges
   fault/fake-ranges/NAME     Accept-Ranges: bytes, but a 200 with the whole file
   fault/accept-ranges-none/NAME  Accept-Ranges: none; 200 with the whole file
@@ -35,22 +35,26 @@ Accept-Ranges: bytes. An empty file gets a 200 of length 0.
   fault/lf-only/NAME         a proper reply whose header lines end in LF alone
   fault/redirect-loop/NAME   302 to itself, forever
   fault/redirect-count/N/NAME  302 to redirect-count/N-1/NAME; at 0 a proper reply
-  fault/redirect-status/CODE/NAME  status CODE with Location: P/plain/NAME
-  fault/location/VARIANT/NAME  302 with a Location of VARIANT (H = 127.0.0.1:PORT):
-      relative        ../../../plain/NAME (resolves to P/plain/NAME)
-      path            P/plain/NAME
-      absolute        http://H/P/plain/NAME
-      protocol-relative  //H/P/plain/NAME
-      other-host      http://localhost:PORT/P/plain/NAME (this server, another host name)
-      ftp             ftp://127.0.0.1:FTP_PORT/P/normal/NAME (the fault FTP server)
+  fault/redirect-status/CODE/NAME  status CODE with Location: /t/TAG/plain/NAME
+  fault/location/VARIANT/NAME  302 with a Location of VARIANT, written here for an
+                             address under /t/TAG (without a tag, "/t/TAG" drops out):
+      relative        ../../../plain/NAME (one more ../ per folder in NAME), which
+                      resolves to /t/TAG/plain/NAME
+      path            /t/TAG/plain/NAME
+      absolute        http://127.0.0.1:PORT/t/TAG/plain/NAME
+      protocol-relative  //127.0.0.1:PORT/t/TAG/plain/NAME
+      other-host      http://localhost:PORT/t/TAG/plain/NAME (this server under
+                      another host name: credentials must not follow)
+      ftp             ftp://127.0.0.1:FTP_PORT/t/TAG/normal/NAME (the fault FTP server,
+                      which records whether a login followed)
       root            /
-      slash           P/plain/   (no file name at the end)
-      query           P/plain/NAME?from=redirect
+      slash           /t/TAG/plain/   (no file name at the end)
+      query           /t/TAG/plain/NAME?from=redirect
       empty           an empty Location value
       none            no Location header at all
       file            file:///etc/passwd
-      blank-before-colon  "Location : P/plain/NAME" (a blank before the colon)
-      on-200          not a redirect: a proper reply that carries Location: P/plain/data-1.bin
+      blank-before-colon  "Location : /t/TAG/plain/NAME" (a blank before the colon)
+      on-200          not a redirect: a proper reply carrying Location: /t/TAG/plain/NAME
   fault/disposition/VARIANT/NAME  a proper reply with Content-Disposition (DISPOSITIONS below)
   fault/grows/NAME           a proper reply of the file grown by the tag's growth
                              (fault_common.py): the test sets it between starts
@@ -400,7 +404,7 @@ class Handler(socketserver.BaseRequestHandler):
         elif scenario == b"lf-only":
             self.proper(req, body, name, eol=b"\n")
         elif scenario == b"location":  # on-200
-            self.proper(req, body, name, [(b"Location", req.prefix + b"/plain/data-1.bin")])
+            self.proper(req, body, name, [(b"Location", plain)])
         elif scenario == b"disposition":
             if arg not in DISPOSITIONS:
                 self.text(404, b"no such disposition variant")
