@@ -50,7 +50,17 @@ struct Icon {
         icon->newBitmap = wxXmlResource::Get()->LoadBitmap("new_png");
         icon->quitBitmap = wxXmlResource::Get()->LoadBitmap("quit_png");
     }
-    ~Icon() { delete icon.get(); }
+    // An icon docked in a tray that goes away takes GTK down with an X
+    // error (the tray's window, its parent, dies with it): the icon always
+    // leaves the tray before the tray ends.
+    ~Icon() {
+        delete icon.get();
+        RunEventsFor(200);
+    }
+    void Remove() {
+        icon->RemoveIcon();
+        RunEventsFor(200);
+    }
     bool Install() {
         wxIcon image;
         image.CopyFromBitmap(wxXmlResource::Get()->LoadBitmap("tarnvale_png"));
@@ -318,11 +328,10 @@ TEST(TaskBarIcon, WithoutATrayTheWindowIsNeverHidden) {
         icon.Command(TRAY_MENU_SHOWHIDE);
         EXPECT_TRUE(window.frame->IsShown());
         EXPECT_FALSE(icon.icon->hiddenToTray);
-        ASSERT_TRUE(icon.Install());
-        RunEventsFor(200);
     }
     // The icon is shown, but no tray is running to show it.
     ASSERT_FALSE(wxTaskBarIcon::IsAvailable());
+    ASSERT_TRUE(icon.Install());
     EXPECT_FALSE(icon.icon->CanHideToTray());
     icon.Command(TRAY_MENU_SHOWHIDE);
     EXPECT_TRUE(window.frame->IsShown());
@@ -343,7 +352,11 @@ TEST(TaskBarIcon, AWindowHiddenInATrayThatGoesAwayComesBack) {
         ASSERT_FALSE(window.frame->IsShown());
         icon.icon->RefreshFromTimer();
         EXPECT_FALSE(window.frame->IsShown()); // the tray is still there
+        icon.Remove();
     }
+    // The icon is set again, but there is no tray any more to show it.
+    ASSERT_TRUE(icon.Install());
+    EXPECT_FALSE(window.frame->IsShown());
     icon.icon->RefreshFromTimer();
     EXPECT_TRUE(window.frame->IsShown());
     EXPECT_FALSE(icon.icon->hiddenToTray);

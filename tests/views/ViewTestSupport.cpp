@@ -82,6 +82,7 @@ bool TestWindow::PopupEnabled(const char *name) const { return popupMenu.IsEnabl
 wxString TestWindow::StatusText(int field) const { return frame->GetStatusBar()->GetStatusText(field); }
 
 void TestWindow::ShowAndWait() {
+    frame->Move(460, 400);
     frame->Show();
     RunEventsFor(2000, [this] { return InProgress()->GetSize().y > 50 && InProgress()->IsShownOnScreen(); });
     RunEventsFor(200);

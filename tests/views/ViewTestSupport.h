@@ -45,7 +45,7 @@ public:
     bool PopupEnabled(const char *name) const;
     wxString StatusText(int field) const;
 
-    // Shows the frame at 800 x 600 and waits until it is laid out.
+    // Shows the frame (800 x 600, at 460, 400) and waits until it is laid out.
     void ShowAndWait();
 
     wxFrame *frame;
