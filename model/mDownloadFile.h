@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+class mConfiguration;
 class mDownloadList;
 
 // One download: what to fetch, where to put it, how far it has come, how it
@@ -154,7 +155,11 @@ public:
 
     // The stored form, under "files/inprogress" or "files/finished". Both
     // take the configuration lock; call them from the GUI thread's timer.
+    // The first writes only when the change mark is set and always clears
+    // the write mark; give it an open access to write many records with one
+    // read and one write of the file.
     void RegisterListItemOnDisk();
+    void RegisterListItemOnDisk(mConfiguration &open);
     void RemoveListItemFromDisk();
 
 private:

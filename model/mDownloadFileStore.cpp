@@ -73,10 +73,20 @@ private:
 } // namespace
 
 void mDownloadFile::RegisterListItemOnDisk() {
+    if (!changedSinceLastSave) {
+        MarkWriteAsPending(false);
+        return;
+    }
+    mConfiguration config;
+    RegisterListItemOnDisk(config);
+}
+
+void mDownloadFile::RegisterListItemOnDisk(mConfiguration &config) {
     // Clear the change mark before copying: a part thread's change during
-    // the write marks the record again and is written next time.
+    // the write marks the record again and is written next time. The copy
+    // is made under the configuration lock, so a rename on a part thread
+    // cannot slip between it and the write.
     if (changedSinceLastSave.exchange(false)) {
-        mConfiguration config;
         std::lock_guard<std::mutex> guard(lock);
         const int parts = numberOfParts;
         const int currentStatus = status;

@@ -138,6 +138,22 @@ TEST_F(Store, StaleUrlKeysAreRemoved) {
     EXPECT_EQ(Stored("/files/inprogress/a.iso", "url1"), "<missing>");
 }
 
+TEST_F(Store, ManyRecordsInOneAccess) {
+    for (int i = 0; i < 50; ++i)
+        Register(wxString::Format("http://h/f%d.bin", i));
+    {
+        mConfiguration batch;
+        for (auto node = list.GetFirst(); node; node = node->GetNext())
+            node->GetData()->RegisterListItemOnDisk(batch);
+    }
+    mDownloadList loaded;
+    loaded.DeleteContents(true);
+    loaded.LoadDownloadListFromDisk();
+    ASSERT_EQ(loaded.GetCount(), 50u);
+    EXPECT_EQ(loaded.GetLast()->GetData()->GetName(), "f49.bin");
+    EXPECT_EQ(loaded.GetLast()->GetData()->index, 49);
+}
+
 TEST_F(Store, WriteWithoutChangeOnlyClearsTheWriteMark) {
     mDownloadFile *record = Register("http://h/a.iso");
     record->changedSinceLastSave = false;

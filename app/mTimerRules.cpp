@@ -1,0 +1,117 @@
+#include "app/mTimerRules.h"
+
+#include "model/mDownloadFile.h"
+
+#include <wx/intl.h>
+#include <wx/tokenzr.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Seconds since midnight of an "HH:MM" text; pieces that are no number count 0.
+long TimeOfDay(const wxString &text) {
+    long hours = 0, minutes = 0;
+    text.Mid(0, 2).ToLong(&hours);
+    text.Mid(3, 2).ToLong(&minutes);
+    return hours * 3600 + minutes * 60;
+}
+
+} // namespace
+
+bool mTimerRules::ScheduleWindowOpen(const wxDateTime &now, const wxDateTime &start, const wxDateTime &finish) {
+    if (!now.IsValid() || !start.IsValid() || !finish.IsValid())
+        return false;
+    const time_t t = now.GetTicks();
+    return start.GetTicks() < t && t < finish.GetTicks();
+}
+
+int mTimerRules::ActiveException(const mScheduleException exceptions[9], const wxDateTime &now) {
+    const int today = now.GetWeekDay();
+    const int yesterday = (today + 6) % 7;
+    const long t = now.GetHour() * 3600L + now.GetMinute() * 60L + now.GetSecond();
+    for (int i = 0; i < 9; ++i) {
+        const mScheduleException &e = exceptions[i];
+        if (!e.isActive)
+            continue;
+        const long start = TimeOfDay(e.start), finish = TimeOfDay(e.finish);
+        const bool inForce = finish > start
+                                 ? e.day == today && start < t && t < finish
+                                 : (e.day == today && start < t) || (e.day == yesterday && t < finish);
+        if (inForce)
+            return i;
+    }
+    return -1;
+}
+
+bool mTimerRules::ReleaseCheckDue(const wxDateTime &now, const wxDateTime &lastCheck) {
+    if (!lastCheck.IsValid())
+        return true;
+    const wxLongLong_t minutes = (now.GetValue() - lastCheck.GetValue()).GetValue() / 1000 / 60;
+    return minutes / 60 / 24 > 9;
+}
+
+bool mTimerRules::RecomputeRecord(mDownloadFile &record) {
+    if (record.WaitingForSplit())
+        return false;
+    const int parts = std::max(1, std::min(record.GetNumberofParts(), static_cast<int>(MAX_PARTS)));
+    wxLongLong_t completed = 0;
+    for (int k = 0; k < parts; ++k)
+        completed += record.partCompleted[k];
+    record.totalCompleted = completed;
+
+    const wxLongLong_t size = record.totalSize;
+    const long speed = record.speed;
+    if (speed > 0)
+        record.timeRemaining = (size - completed) * 1000 / speed;
+    if (size > 0) {
+        const int percent = static_cast<int>(completed * 100.0 / size);
+        // Marking an unchanged record would rewrite it at every save pass.
+        if (percent != record.GetProgress())
+            record.SetProgress(percent);
+    }
+
+    const bool single = !record.IsSplitted() && record.GetStatus() == STATUS_ACTIVE;
+    const int n = single ? 1 : parts;
+    const int share = single ? 100 : 100 / n;
+    for (int k = 0; k < n; ++k) {
+        if (size <= 0) {
+            record.partProgress[k] = 0;
+            continue;
+        }
+        const wxLongLong_t left = record.partSize[k] - record.partCompleted[k];
+        const int term = static_cast<int>(static_cast<double>(left) / static_cast<double>(size) * 100.0);
+        record.partProgress[k] = (k < n - 1 ? share : 100 - (n - 1) * share) - term;
+    }
+    return true;
+}
+
+int mTimerRules::ReleaseNumber(const wxString &release) {
+    wxStringTokenizer pieces(release, ".", wxTOKEN_RET_EMPTY_ALL);
+    const int weights[3] = {100, 10, 1};
+    int number = 0;
+    for (int i = 0; i < 3 && pieces.HasMoreTokens(); ++i)
+        number += weights[i] * static_cast<int>(strtol(pieces.GetNextToken().utf8_str().data(), nullptr, 10));
+    return number;
+}
+
+wxString mTimerRules::NewReleaseNotice(const wxString &release) {
+    return _("NEW RELEASE: ") + PROGRAM_NAME + " " + release + _(" is available.");
+}
+
+wxString mTimerRules::BandControlText(int bandWidthOption, long bandWidthGeneral) {
+    wxString text = _("Band control") + ": ";
+    if (bandWidthOption == BANDWIDTH_PER_DOWNLOAD)
+        text += _("Per Download");
+    else if (bandWidthOption == BANDWIDTH_GENERAL)
+        text += _("Active") + " (" + wxString::Format("%ld", bandWidthGeneral) + " kB/s)";
+    else
+        text += _("Unlimited");
+    return text;
+}
+
+wxString mTimerRules::TotalSpeedText(float kBs) {
+    wxString text = _("Total Speed:") + wxString::Format(" %0.1f kB/s", kBs);
+    text.Replace(",", ".");
+    return text;
+}

@@ -1,0 +1,44 @@
+#ifndef TARNVALE_APP_MTIMERRULES_H
+#define TARNVALE_APP_MTIMERRULES_H
+
+#include "model/mOptions.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+class mDownloadFile;
+
+// The main timer's decisions that depend only on their arguments: the
+// schedule window and its exceptions, the release-check interval, a row's
+// derived values, the status-bar texts. "Now" is always passed in.
+class mTimerRules {
+public:
+    mTimerRules() = delete;
+
+    // start < now < finish, to the second.
+    static bool ScheduleWindowOpen(const wxDateTime &now, const wxDateTime &start, const wxDateTime &finish);
+
+    // Index of the first active exception in force at `now`, else -1. An
+    // exception whose finish is not after its start runs across midnight:
+    // from its start on its weekday to its finish on the next day.
+    static int ActiveException(const mScheduleException exceptions[9], const wxDateTime &now);
+
+    // At least ten whole days since the last check.
+    static bool ReleaseCheckDue(const wxDateTime &now, const wxDateTime &lastCheck);
+
+    // The record's derived values from its parts: total completed, time
+    // remaining, progress and the per-part shares of the progress bar. False
+    // (and nothing recomputed) while the record waits for its split. Runs on
+    // the GUI thread while part threads write the part counters.
+    static bool RecomputeRecord(mDownloadFile &record);
+
+    // 100 a + 10 b + c of a release text "a.b.c".
+    static int ReleaseNumber(const wxString &release);
+
+    static wxString NewReleaseNotice(const wxString &release);
+    static wxString BandControlText(int bandWidthOption, long bandWidthGeneral);
+    // "Total Speed: 12.5 kB/s", with a decimal point in every locale.
+    static wxString TotalSpeedText(float kBs);
+};
+
+#endif
