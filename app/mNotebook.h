@@ -10,6 +10,9 @@ class mNotebook : public wxNotebook {
 public:
     mNotebook();
 
+    // Page titles in the current language.
+    void ReSetPagesLabel();
+
 private:
     wxDECLARE_DYNAMIC_CLASS(mNotebook);
 };

@@ -1,6 +1,7 @@
 #include "app/mTimerRules.h"
 
 #include "model/mDownloadFile.h"
+#include "model/mDownloadList.h"
 
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
@@ -113,5 +114,49 @@ wxString mTimerRules::BandControlText(int bandWidthOption, long bandWidthGeneral
 wxString mTimerRules::TotalSpeedText(float kBs) {
     wxString text = _("Total Speed:") + wxString::Format(" %0.1f kB/s", kBs);
     text.Replace(",", ".");
+    return text;
+}
+
+bool mTimerRules::OccupiesSlot(const mDownloadFile &record) {
+    const int status = record.GetStatus();
+    if (status == STATUS_ACTIVE)
+        return true;
+    return !record.IsFree() && (status == STATUS_QUEUE || status == STATUS_SCHEDULE_QUEUE);
+}
+
+bool mTimerRules::KeepsWorkGoing(const mDownloadFile &record, bool activateScheduling) {
+    const int status = record.GetStatus();
+    if (OccupiesSlot(record))
+        return true;
+    if (status == STATUS_QUEUE && !record.IsScheduled())
+        return true;
+    return activateScheduling && status == STATUS_SCHEDULE_QUEUE;
+}
+
+int mTimerRules::FreeSlots(const mDownloadList &list, int simultaneous) {
+    int slots = simultaneous;
+    for (auto node = list.GetFirst(); node; node = node->GetNext())
+        if (OccupiesSlot(*node->GetData()))
+            --slots;
+    return slots;
+}
+
+int mTimerRules::StartInOrder(mDownloadList &list, int status, int freeSlots,
+                              const std::function<bool(mDownloadFile *)> &start) {
+    for (auto node = list.GetFirst(); node && freeSlots > 0; node = node->GetNext()) {
+        mDownloadFile *record = node->GetData();
+        if (record->GetStatus() != status || !record->IsFree())
+            continue;
+        if (status == STATUS_QUEUE && record->IsScheduled())
+            continue;
+        if (start(record))
+            --freeSlots;
+    }
+    return freeSlots;
+}
+
+wxString mTimerRules::CommandToRun(const wxString &command) {
+    wxString text = command;
+    text.Trim(true).Trim(false);
     return text;
 }

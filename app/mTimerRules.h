@@ -6,7 +6,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class mDownloadFile;
+class mDownloadList;
 
 // The main timer's decisions that depend only on their arguments: the
 // schedule window and its exceptions, the release-check interval, a row's
@@ -31,6 +34,24 @@ public:
     // (and nothing recomputed) while the record waits for its split. Runs on
     // the GUI thread while part threads write the part counters.
     static bool RecomputeRecord(mDownloadFile &record);
+
+    // A download holds a slot of `simultaneous` while it runs and from the
+    // moment it was started (threads made, record not yet active).
+    static bool OccupiesSlot(const mDownloadFile &record);
+    // Whether a download keeps the end-of-work actions waiting: running,
+    // starting, queued (not scheduled) and not yet started, or waiting for
+    // the schedule while scheduling is on.
+    static bool KeepsWorkGoing(const mDownloadFile &record, bool activateScheduling);
+    // Slots left: `simultaneous` less the downloads that occupy one.
+    static int FreeSlots(const mDownloadList &list, int simultaneous);
+    // Walks the list in order and starts each free record of `status` (for
+    // STATUS_QUEUE only those without the schedule mark) while slots remain;
+    // each start that succeeds takes a slot. Returns the slots left.
+    static int StartInOrder(mDownloadList &list, int status, int freeSlots,
+                            const std::function<bool(mDownloadFile *)> &start);
+    // The text of a post-download command to run, "" when there is none (a
+    // command of blanks only runs nothing).
+    static wxString CommandToRun(const wxString &command);
 
     // 100 a + 10 b + c of a release text "a.b.c".
     static int ReleaseNumber(const wxString &release);

@@ -1,0 +1,28 @@
+#ifndef TARNVALE_APP_MAPPSTARTER_H
+#define TARNVALE_APP_MAPPSTARTER_H
+
+#include "engine/mDownloadStarter.h"
+
+// The start routine as the program uses it: every part thread it makes is
+// counted from its construction until the toolkit has deleted it, after its
+// exit handler, so the exit path can wait until no worker is left that
+// could touch a record, the settings or the main window.
+//
+// Threads: Start on the GUI thread; LiveThreads from any thread.
+class mAppStarter : public mDownloadStarter {
+public:
+    mAppStarter(mOptions *options, mDownloadList *list, wxEvtHandler *handler,
+                wxCriticalSection &threadStartLock);
+
+    static int LiveThreads();
+
+protected:
+    mDownloadThread *NewPartThread(mDownloadFile *record, int index) override;
+
+private:
+    mOptions *options;
+    mDownloadList *list;
+    wxEvtHandler *handler;
+};
+
+#endif

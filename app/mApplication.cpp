@@ -1,0 +1,182 @@
+#include "app/mApplication.h"
+
+#include "app/mLanguages.h"
+#include "app/mMainFrame.h"
+#include "model/mConfiguration.h"
+#include "model/mOptions.h"
+#include "resources/InitXmlResource.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/msgout.h>
+#include <wx/splitter.h>
+#include <wx/stdpaths.h>
+#include <wx/textfile.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+mApplication::mApplication() = default;
+
+mApplication::~mApplication() = default;
+
+void mApplication::DescribeCommandLine(wxCmdLineParser &parser) {
+    static const wxCmdLineEntryDesc cmdlinedesc[] = {
+        {wxCMD_LINE_SWITCH, "hide", "hide", "Start with the the main frame hide.", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "notray", "notray", "Don't show the icon on system tray", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, "list", "list", "Parse a text file with the list of files to download",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, "destination", "destination", "Destination directory", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, "comments", "comments", "Add comments to download", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, "reference", "reference", "Set a reference URL", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "URL of the file(s) to be downloaded", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        wxCMD_LINE_DESC_END};
+    parser.SetDesc(cmdlinedesc);
+}
+
+wxArrayString mApplication::GatherAddresses(const wxCmdLineParser &parser) {
+    wxArrayString addresses;
+    for (size_t i = 0; i < parser.GetParamCount(); ++i)
+        if (!parser.GetParam(i).empty())
+            addresses.Add(parser.GetParam(i));
+    wxString listFile;
+    if (parser.Found("list", &listFile)) {
+        wxLogNull quiet;
+        wxTextFile file;
+        if (wxFileExists(listFile) && file.Open(listFile)) {
+            for (size_t i = 0; i < file.GetLineCount(); ++i)
+                if (!file.GetLine(i).empty())
+                    addresses.Add(file.GetLine(i));
+        }
+    }
+    return addresses;
+}
+
+mStartPresets mApplication::StartPresets(const mOptions &options, const wxCmdLineParser &parser) {
+    mStartPresets presets;
+    wxString given;
+    const bool destinationGiven = parser.Found("destination", &given);
+    if (options.rememberBoxNewOptions) {
+        presets.parts = options.lastNumberOfParts;
+        presets.startOption = options.lastStartOption;
+        presets.onTop = options.lastOnTopOption != 0;
+        presets.command = options.lastCommand;
+        presets.destination = destinationGiven ? given : options.lastDestination;
+    } else {
+        presets.destination = destinationGiven ? given : options.dirDestination;
+    }
+    parser.Found("comments", &presets.comments);
+    parser.Found("reference", &presets.reference);
+    return presets;
+}
+
+bool mApplication::OnInit() {
+    // A command line that does not parse ends the program at once, its usage
+    // text on the standard error.
+    cmdParser = std::make_unique<wxCmdLineParser>(argc, argv);
+    DescribeCommandLine(*cmdParser);
+    delete wxMessageOutput::Set(new wxMessageOutputStderr);
+    if (cmdParser->Parse(true) != 0) {
+        std::fflush(stderr);
+        std::fflush(stdout);
+        _exit(1);
+    }
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxXmlResource::Get()->InitAllHandlers();
+    InitXmlResource();
+
+    downloadList.DeleteContents(true);
+    downloadList.LoadDownloadListFromDisk();
+
+    mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
+    appIcon = frame->ProgramIcon();
+    mainFrame = frame;
+    RestoreWindowState();
+
+    const wxArrayString addresses = GatherAddresses(*cmdParser);
+    const mStartPresets presets = StartPresets(mainFrame->options, *cmdParser);
+    if (!addresses.empty())
+        mainFrame->NewDownload(addresses, presets.destination, -1, presets.parts, "", "", presets.reference,
+                               presets.comments, presets.command, presets.startOption, presets.onTop, true, true);
+    if (!cmdParser->Found("hide"))
+        mainFrame->Show();
+    return true;
+}
+
+void mApplication::RestoreWindowState() {
+    mWindowState state;
+    state.Load();
+    mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_AUTO);
+    if (state.maximized != 0)
+        mainFrame->Maximize(true);
+    auto *splitter01 = wxDynamicCast(mainFrame->FindWindow(XRCID("splitter01")), wxSplitterWindow);
+    auto *splitter02 = wxDynamicCast(mainFrame->FindWindow(XRCID("splitter02")), wxSplitterWindow);
+    if (splitter01 && state.details == 0)
+        splitter01->Unsplit();
+    if (splitter01)
+        splitter01->SetSashPosition(state.separator01 < 20 ? 100 : state.separator01);
+    if (splitter02)
+        splitter02->SetSashPosition(state.separator02 < 20 ? 100 : state.separator02);
+}
+
+int mApplication::OnExit() { return 0; }
+
+wxString mApplication::Configurations(int operation, const wxString &key, const wxString &value) {
+    return mConfiguration::Configurations(operation, key, value);
+}
+
+int mApplication::Configurations(int operation, const wxString &key, int value) {
+    return mConfiguration::Configurations(operation, key, value);
+}
+
+long mApplication::Configurations(int operation, const wxString &key, long value) {
+    return mConfiguration::Configurations(operation, key, value);
+}
+
+wxArrayString mApplication::CatalogueDirectories() {
+    wxArrayString directories;
+    directories.Add("languages");
+    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    directories.Add(program.GetPathWithSep() + "languages");
+    wxFileName shared(program.GetPath(), "");
+    shared.RemoveLastDir();
+    directories.Add(shared.GetPathWithSep() + "share" + wxFILE_SEP_PATH + "tarnvale" + wxFILE_SEP_PATH +
+                    "languages");
+    return directories;
+}
+
+void mApplication::SetLanguage(int storedCode) {
+    const wxLanguage language = mLanguages::ToToolkit(storedCode);
+    wxString name = wxLocale::GetLanguageName(language);
+    const wxString error = _("Cannot set locale to") + " '" + name + "'.\n" +
+                           _("This language is not supported by your system.");
+
+    locale.reset(); // brings back the locale state from before it
+    const bool supported = language != wxLANGUAGE_UNKNOWN &&
+                           (language == wxLANGUAGE_DEFAULT || wxLocale::IsAvailable(language));
+    if (!supported) {
+        // The toolkit asserts on an unknown language: no locale at all then,
+        // and the texts show as written.
+        wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR);
+        return;
+    }
+    locale = std::make_unique<wxLocale>();
+    {
+        wxLogNull quiet; // a system language without its own catalogue is no error
+        locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    }
+    static bool prefixesAdded = false;
+    if (!prefixesAdded) {
+        for (const wxString &directory : CatalogueDirectories())
+            wxLocale::AddCatalogLookupPathPrefix(directory);
+        prefixesAdded = true;
+    }
+    locale->AddCatalog("tarnvale");
+}

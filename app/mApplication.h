@@ -1,0 +1,77 @@
+#ifndef TARNVALE_APP_MAPPLICATION_H
+#define TARNVALE_APP_MAPPLICATION_H
+
+#include "model/mDownloadList.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/thread.h>
+
+#include <memory>
+
+class mMainFrame;
+class mOptions;
+
+// What start-up offers the new-download dialog for the addresses of the
+// command line: the remembered dialog settings or the defaults, and the
+// command line's own destination, comments and reference.
+struct mStartPresets {
+    int parts = 5;
+    int startOption = START_NOW;
+    bool onTop = false;
+    wxString command;
+    wxString destination;
+    wxString comments;
+    wxString reference;
+};
+
+// The application object: parses the command line, registers the built-in
+// descriptions, loads the download list, builds and restores the main window
+// and offers the command line's addresses to the new-download routine.
+// GUI thread only, except the members that part threads reach (the download
+// list and the thread-start lock), which say so themselves.
+class mApplication : public wxApp {
+public:
+    mApplication();
+    ~mApplication() override;
+
+    bool OnInit() override; // exits the process with status 1 on a bad command line
+    int OnExit() override;
+
+    // One value of the group "config" per call, each opening and closing the
+    // configuration file under its lock (blocks while a part thread renames).
+    static wxString Configurations(int operation, const wxString &key, const wxString &value);
+    static int Configurations(int operation, const wxString &key, int value);
+    static long Configurations(int operation, const wxString &key, long value);
+
+    // Installs the locale and the catalogue "tarnvale" of a stored language
+    // code (0 = the system's language); an error box when the system lacks
+    // the language, whose texts then stay untranslated.
+    void SetLanguage(int storedCode);
+
+    // The command-line table, on a parser that has not parsed yet.
+    static void DescribeCommandLine(wxCmdLineParser &parser);
+    // The parameters that are not empty, then the non-empty lines of the
+    // "list" file (read quietly; a missing file adds nothing).
+    static wxArrayString GatherAddresses(const wxCmdLineParser &parser);
+    static mStartPresets StartPresets(const mOptions &options, const wxCmdLineParser &parser);
+    // The directories the catalogues are looked for in: "languages" in the
+    // current directory and beside the installed program.
+    static wxArrayString CatalogueDirectories();
+
+    mDownloadList downloadList;              // any thread through its own lock
+    mMainFrame *mainFrame = nullptr;         // set once constructed
+    std::unique_ptr<wxCmdLineParser> cmdParser;
+    wxCriticalSection threadStartLock;       // held around each part thread's start
+    wxIcon appIcon;
+    std::unique_ptr<wxLocale> locale;        // null until a language is chosen
+
+private:
+    void RestoreWindowState();
+};
+
+wxDECLARE_APP(mApplication);
+
+#endif

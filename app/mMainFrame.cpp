@@ -1,0 +1,240 @@
+// The main window's construction, destruction and event table.
+#include "app/mMainFrame.h"
+
+#include "app/mAppStarter.h"
+#include "app/mLanguages.h"
+#include "app/mNotebook.h"
+#include "app/mTimerRules.h"
+#include "engine/mEngineEvents.h"
+#include "model/mConfiguration.h"
+#include "model/mDownloadList.h"
+#include "views/mFinishedList.h"
+#include "views/mGraph.h"
+#include "views/mInProgressList.h"
+#include "views/mProgressBar.h"
+#include "views/mTaskBarIcon.h"
+
+#include <wx/button.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+wxDEFINE_EVENT(wxEVT_SHUTDOWN, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_DISCONNECT, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_EXECUTE_COMMAND, wxCommandEvent);
+
+// Commands of later work (removal, options, languages, clipboard, export ...)
+// get their entries together with their handlers; until then their menu
+// items do nothing.
+wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
+    EVT_MENU(XRCID("menunew"), mMainFrame::OnNew)
+    EVT_MENU(XRCID("menuexit"), mMainFrame::OnExit)
+    EVT_MENU(XRCID("menupaste"), mMainFrame::OnPasteURL)
+    EVT_MENU(XRCID("menuproperties"), mMainFrame::OnProperties)
+    EVT_MENU(XRCID("menuagain"), mMainFrame::OnDownloadAgain)
+    wx__DECLARE_EVT1(wxEVT_NEW_DOWNLOAD, wxID_ANY, wxThreadEventHandler(mMainFrame::OnNewDownloadEvent))
+    wx__DECLARE_EVT1(wxEVT_RELAYOUT_REQUEST, wxID_ANY, wxThreadEventHandler(mMainFrame::OnRelayoutRequest))
+    EVT_MENU(wxID_ANY, mMainFrame::OnToolLeftClick)
+    EVT_TIMER(MAIN_TIMER_ID, mMainFrame::OnTimer)
+    EVT_CLOSE(mMainFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray)
+    : downloadList(downloadList), noTray(noTray) {
+    wxXmlResource *resources = wxXmlResource::Get();
+    imageList = new wxImageList(16, 16, true, 1);
+    for (const char *name : {"stop_png", "start_png", "completed_png", "error_png", "scheduled_png", "schedule_png"})
+        imageList->Add(resources->LoadBitmap(name));
+
+    resources->LoadFrame(this, nullptr, "mainframe");
+    SetSize(600, 400);
+    SetTitle(PROGRAM_NAME);
+
+    options.Load();
+
+    appIcon.CopyFromBitmap(resources->LoadBitmap("tarnvale_png"));
+    SetIcon(appIcon);
+
+    context.frame = this;
+    context.options = &options;
+    context.downloadList = &downloadList;
+    context.statusMessage = [this] { return statusMessage; };
+    context.mayHide = [this] { return mayHide; };
+
+    progressBar = wxDynamicCast(FindWindow(XRCID("progressbar")), mProgressBar);
+    progressBar->SetContext(&context);
+    progressBar->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    graphPoints.DeleteContents(true);
+    graph = wxDynamicCast(FindWindow(XRCID("graphpanel")), mGraph);
+    graph->points = &graphPoints;
+    graph->SetContext(&context);
+    graph->SetBackgroundStyle(wxBG_STYLE_PAINT);
+
+    menuBar = resources->LoadMenuBar("menubar");
+    if (menuBar)
+        SetMenuBar(menuBar);
+    toolBar = resources->LoadToolBar(this, "toolbar");
+    if (toolBar)
+        SetToolBar(toolBar);
+    statusBar = GetStatusBar();
+
+    // No locale is made here: the stored language only marks its menu item.
+    const int language = mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0);
+    if (menuBar) {
+        int count = 0;
+        const mLanguageEntry *languages = mLanguages::Table(&count);
+        for (int i = 0; i < count; ++i)
+            if (wxMenuItem *item = menuBar->FindItem(XRCID(languages[i].menuName)))
+                if (item->IsCheckable())
+                    item->Check(languages[i].storedCode == language);
+        if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
+            item->Check(options.sessionShutdown);
+        if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
+            item->Check(options.sessionDisconnect);
+    }
+
+    if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
+        notebook->ReSetPagesLabel();
+
+    BuildPopupMenu();
+    context.popupMenu = popupMenu;
+    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *finished = wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    inProgress->SetContext(&context);
+    finished->SetContext(&context);
+    inProgress->GenerateList(imageList);
+    finished->GenerateList(imageList);
+
+    mayHide = true;
+
+    taskBarIcon = new mTaskBarIcon(&context);
+    if (!noTray)
+        taskBarIcon->SetIcon(wxBitmapBundle(resources->LoadBitmap("tarnvale_png")), PROGRAM_NAME);
+    taskBarIcon->hiddenToTray = false;
+    taskBarIcon->newBitmap = resources->LoadBitmap("new_png");
+    taskBarIcon->quitBitmap = resources->LoadBitmap("quit_png");
+
+    graph->Show(options.graphShow);
+    progressBar->Show(options.progressBarShow);
+
+    if (statusBar) {
+        statusMessage.clear();
+        if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
+            statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
+        SetStatusText(statusMessage, 0);
+        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
+    }
+
+    if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
+        label->SetLabel(_("File type") + ":\n");
+    if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
+        button->SetLabel(_("Preview"));
+
+    starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
+
+    mainTimer = new wxTimer(this, MAIN_TIMER_ID);
+    graphCounter = 0;
+    saveCounter = 0;
+    mainTimer->Start(options.timerInterval);
+}
+
+mMainFrame::~mMainFrame() {
+    if (mainTimer)
+        mainTimer->Stop();
+    // Part threads read the settings and post to this window: neither may go
+    // while one of them still runs.
+    WaitForPartThreads(20000);
+
+    auto *splitter01 = wxDynamicCast(FindWindow(XRCID("splitter01")), wxSplitterWindow);
+    auto *splitter02 = wxDynamicCast(FindWindow(XRCID("splitter02")), wxSplitterWindow);
+    mWindowState state;
+    const bool details = splitter01 && splitter01->IsSplit();
+    if (details) {
+        state.separator01 = splitter01->GetSashPosition();
+        state.separator02 = splitter02 ? splitter02->GetSashPosition() : -1;
+    }
+    const bool minimised = IsIconized();
+    const bool maximised = IsMaximized();
+    if (!minimised) {
+        const wxRect rect = GetRect();
+        state.width = rect.width;
+        state.height = rect.height;
+        state.posx = rect.x;
+        state.posy = rect.y;
+    }
+    state.Store(details, minimised, maximised);
+
+    delete taskBarIcon;
+    delete mainTimer;
+    delete imageList;
+    delete popupMenu;
+    taskBarIcon = nullptr;
+    mainTimer = nullptr;
+    imageList = nullptr;
+    popupMenu = nullptr;
+}
+
+void mMainFrame::BuildPopupMenu() {
+    wxXmlResource *resources = wxXmlResource::Get();
+    struct Item {
+        const char *name;
+        wxString label;
+        const char *bitmap;
+    };
+    const Item items[] = {
+        {"menuschedule", _("Schedule Download"), "schedule_png"},
+        {"menustart", _("Start Download"), "start_png"},
+        {"menustop", _("Stop Download"), "stop_png"},
+        {"menuremove", _("Remove Download"), "remove_png"},
+        {"menuproperties", _("Properties of Download"), "properties_png"},
+        {nullptr, wxString(), nullptr},
+        {"menucopyurl", _("Copy URL"), "copyurl_png"},
+        {"menucopydownloaddata", _("Copy Download Data"), "copydata_png"},
+        {"menumd5", _("Check Integrity"), nullptr},
+        {"menuopendestination", _("Open Destination Directory"), nullptr},
+        {nullptr, wxString(), nullptr},
+        {"menumove", _("Move File"), nullptr},
+        {"menuagain", _("Download File Again"), nullptr},
+    };
+    popupMenu = new wxMenu;
+    for (const Item &item : items) {
+        if (!item.name) {
+            popupMenu->AppendSeparator();
+            continue;
+        }
+        auto *menuItem = new wxMenuItem(popupMenu, XRCID(item.name), item.label, wxEmptyString);
+        if (item.bitmap)
+            menuItem->SetBitmap(resources->LoadBitmap(item.bitmap));
+        popupMenu->Append(menuItem);
+    }
+}
+
+void mMainFrame::OnToolLeftClick(wxCommandEvent &event) {
+    const int id = event.GetId();
+    if (id == XRCID("toolnew"))
+        OnNew(event);
+    else if (id == XRCID("toolproperties"))
+        OnProperties(event);
+    else
+        event.Skip(); // the other tools get their commands with later work
+}
+
+void mMainFrame::OnRelayoutRequest(wxThreadEvent &) { SendSizeEvent(); }
+
+int mMainFrame::LivePartThreads() { return mAppStarter::LiveThreads(); }
+
+bool mMainFrame::IsListed(const mDownloadFile *record) const {
+    return PositionOf(record) >= 0;
+}
+
+int mMainFrame::PositionOf(const mDownloadFile *record) const {
+    int position = 0;
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext(), ++position)
+        if (node->GetData() == record)
+            return position;
+    return -1;
+}

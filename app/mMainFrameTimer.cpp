@@ -1,0 +1,319 @@
+// The main timer's tick, the schedule, and starting and stopping downloads.
+#include "app/mMainFrame.h"
+
+#include "app/mAppStarter.h"
+#include "app/mTimerRules.h"
+#include "model/MyUtilFunctions.h"
+#include "model/mConfiguration.h"
+#include "model/mDownloadList.h"
+#include "views/mFinishedList.h"
+#include "views/mGraph.h"
+#include "views/mInProgressList.h"
+#include "views/mProgressBar.h"
+#include "views/mTaskBarIcon.h"
+
+#include <wx/button.h>
+#include <wx/html/htmlwin.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/treectrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+template <class T> T *Child(wxWindow *frame, const char *name) {
+    return wxDynamicCast(frame->FindWindow(XRCID(name)), T);
+}
+
+} // namespace
+
+void mMainFrame::OnTimer(wxTimerEvent &) { Tick(); }
+
+void mMainFrame::Tick() {
+    // A box shown at the end of a tick lets further ticks run: they wait.
+    if (inTick)
+        return;
+    inTick = true;
+    wxArrayString errors;
+
+    auto *inProgress = Child<mInProgressList>(this, "inprogresslist");
+    auto *finished = Child<mFinishedList>(this, "finishedlist");
+    int selection = inProgress->GetCurrentLastSelection();
+    if (selection == -1)
+        ClearDetails();
+
+    const int period = mainTimer && mainTimer->IsRunning() ? mainTimer->GetInterval() : options.timerInterval;
+    saveCounter += period;
+    bool saveAll = false;
+    if (saveCounter > 10000) {
+        saveCounter = 0;
+        saveAll = true;
+    }
+
+    int freeSlots = options.simultaneous;
+    int activeCount = 0;
+    long totalSpeed = 0;
+    bool workEnded = false;
+
+    // The tick's writes share one access to the configuration file: one read
+    // and one write of it however many records change.
+    std::unique_ptr<mConfiguration> store;
+    auto open = [&store]() -> mConfiguration & {
+        if (!store)
+            store = std::make_unique<mConfiguration>();
+        return *store;
+    };
+
+    int position = 0;
+    for (auto node = downloadList.GetFirst(); node;) {
+        mDownloadFile *record = node->GetData();
+        auto next = node->GetNext();
+        if (record->GetStatus() == STATUS_FINISHED && record->IsFree()) {
+            const wxString command = mTimerRules::CommandToRun(record->GetCommand());
+            if (!command.empty()) {
+                auto *event = new wxCommandEvent(wxEVT_EXECUTE_COMMAND, 0);
+                event->SetString(command);
+                wxQueueEvent(this, event);
+            }
+            const long row = finished->GetItemCount();
+            finished->InsertItem(row, wxEmptyString, record->GetStatus());
+            finished->SetItem(row, FINISHED_COL_FILENAME, record->GetName());
+            finished->SetItem(row, FINISHED_COL_SIZE, MyUtilFunctions::ByteString(record->totalSize.load()));
+            const wxDateTime when = record->GetFinishedDateTime();
+            long seconds = -1;
+            if (when.IsValid()) {
+                finished->SetItem(row, FINISHED_COL_FINISHED, when.Format("%c"));
+                const wxLongLong_t ticks = when.GetValue().GetValue() / 1000;
+                if (ticks >= 0 && ticks <= 2147483646LL)
+                    seconds = static_cast<long>(ticks);
+            }
+            finished->SetItemData(row, seconds);
+            record->RegisterListItemOnDisk(open());
+            downloadList.RemoveDownloadRegister(record);
+            inProgress->DeleteItem(position);
+            inProgress->SelectUnselect(false, -1);
+            selection = -1;
+            workEnded = true;
+        } else if (record->RemoveIsPending()) {
+            store.reset(); // the removal opens the file itself
+            record->RemoveListItemFromDisk();
+            downloadList.RemoveDownloadRegister(record);
+            inProgress->DeleteItem(position);
+            inProgress->SelectUnselect(false, -1);
+            selection = -1;
+        } else {
+            const int pieces = record->IsSplitted() ? record->GetNumberofParts() : 1;
+            if (record->WriteIsPending() || saveAll)
+                record->RegisterListItemOnDisk(open());
+            if (UpdateListItemField(record))
+                totalSpeed += record->speed;
+            if (record->GetStatus() == STATUS_ACTIVE)
+                ++activeCount;
+            if (mTimerRules::OccupiesSlot(*record))
+                --freeSlots;
+            if (position == selection)
+                UpdateDetails(record, pieces);
+            ++position;
+        }
+        node = next;
+    }
+    store.reset();
+
+    downloadList.SetNumberofActiveDownloads(activeCount);
+    if (options.exceptionsChanged)
+        options.ApplyPendingExceptions();
+
+    bool skipQueue = false;
+    if (options.activateScheduling)
+        ApplySchedule(&freeSlots, &workEnded, &skipQueue, &errors);
+    if (!skipQueue && freeSlots > 0)
+        freeSlots = StartWaiting(STATUS_QUEUE, freeSlots, &errors);
+
+    if (workEnded)
+        EndOfWork();
+    SampleSpeed(totalSpeed);
+
+    // The walk is over: boxes may let the event loop run now.
+    for (const wxString &error : errors)
+        wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR, this);
+    inTick = false;
+}
+
+int mMainFrame::StartWaiting(int status, int freeSlots, wxArrayString *errors) {
+    return mTimerRules::StartInOrder(downloadList, status, freeSlots,
+                                     [this, errors](mDownloadFile *record) { return StartDownload(record, errors); });
+}
+
+void mMainFrame::ApplySchedule(int *freeSlots, bool *workEnded, bool *skipQueue, wxArrayString *errors) {
+    const wxDateTime now = wxDateTime::Now();
+    const bool open = mTimerRules::ScheduleWindowOpen(now, options.schedStartDateTime, options.schedFinishDateTime);
+    const int exception = open ? mTimerRules::ActiveException(options.scheduleException, now) : -1;
+    if (open && exception < 0) {
+        if (*freeSlots > 0)
+            *freeSlots = StartWaiting(STATUS_SCHEDULE_QUEUE, *freeSlots, errors);
+        if (*freeSlots <= 0)
+            *skipQueue = true;
+        return;
+    }
+    if (options.schedFinishDateTime.IsValid() && options.schedFinishDateTime.GetTicks() < now.GetTicks())
+        options.activateScheduling = false;
+    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    int position = 0;
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext(), ++position) {
+        mDownloadFile *record = node->GetData();
+        if (record->GetStatus() != STATUS_ACTIVE || !record->IsScheduled())
+            continue;
+        inProgress->SetCurrentSelection(position);
+        StopDownload(record, false);
+        if (!open)
+            *workEnded = true;
+    }
+}
+
+void mMainFrame::EndOfWork() {
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext())
+        if (mTimerRules::KeepsWorkGoing(*node->GetData(), options.activateScheduling))
+            return;
+    if (options.restoreMainFrame && !IsShown() && taskBarIcon) {
+        wxCommandEvent toggle;
+        taskBarIcon->OnHide(toggle);
+    }
+    if (options.sessionShutdown)
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_SHUTDOWN, 0));
+    else if (options.sessionDisconnect)
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_DISCONNECT, 0));
+}
+
+void mMainFrame::SampleSpeed(long totalSpeed) {
+    const int period = mainTimer && mainTimer->IsRunning() ? mainTimer->GetInterval() : options.timerInterval;
+    if (graphCounter >= options.graphRefreshTime) {
+        const float sample = static_cast<float>(static_cast<int>(totalSpeed)) * (1.0f / 1024.0f);
+        mAddGraphSample(graphPoints, sample, options.graphHowManyValues);
+        if (statusBar)
+            SetStatusText(mTimerRules::TotalSpeedText(sample), 1);
+        graphCounter = 0;
+        if (IsShown()) {
+            if (options.graphShow)
+                graph->Refresh();
+            if (options.progressBarShow)
+                progressBar->Refresh();
+        }
+        if (taskBarIcon)
+            taskBarIcon->RefreshFromTimer();
+    }
+    graphCounter += period;
+}
+
+void mMainFrame::ClearDetails() {
+    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
+        if (!shownMessages.empty() || !messages->ToText().empty())
+            messages->SetPage(wxEmptyString);
+        shownMessages.clear();
+    }
+    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages"))
+        if (tree->GetCount() > 0)
+            tree->DeleteAllItems();
+    if (options.progressBarShow)
+        progressBar->SetParams(0, static_cast<const int *>(nullptr));
+}
+
+void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
+    if (auto *label = Child<wxStaticText>(this, "lblpreview")) {
+        const wxString text = _("File type") + ":\n" + record->GetContentType();
+        if (label->GetLabel() != text)
+            label->SetLabel(text);
+    }
+    if (record->IsZip())
+        if (auto *button = Child<wxButton>(this, "btnpreview"))
+            button->Enable(true);
+
+    int piece = 0;
+    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages")) {
+        // The hidden root is not counted: one item per piece.
+        const int items = static_cast<int>(tree->GetCount()) - (tree->GetRootItem().IsOk() ? 1 : 0);
+        if (items == pieces && pieces > 0) {
+            const wxTreeItemId selected = tree->GetSelection();
+            if (selected.IsOk() && selected != tree->GetRootItem()) {
+                long number = 0;
+                tree->GetItemText(selected).AfterLast(' ').ToLong(&number);
+                piece = static_cast<int>(number) - 1;
+                if (piece < 0 || piece >= pieces)
+                    piece = 0;
+            }
+        } else {
+            tree->DeleteAllItems();
+            const wxTreeItemId root = tree->AddRoot(wxEmptyString);
+            for (int i = 0; i < pieces; ++i)
+                tree->AppendItem(root, _("Piece ") + MyUtilFunctions::int2wxstr(i + 1, 2));
+            tree->Refresh();
+        }
+    }
+
+    if (options.progressBarShow) {
+        const int parts = record->GetNumberofParts();
+        const int count = !record->IsSplitted() && record->GetStatus() == STATUS_ACTIVE ? 1 : parts;
+        progressBar->SetParams(count, record->partProgress);
+    }
+
+    // Replaced only when the log changed, so the user can scroll it.
+    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
+        const wxString log = record->GetPartMessage(piece);
+        if (log != shownMessages) {
+            messages->SetPage(wxEmptyString);
+            messages->AppendToPage(log);
+            int unitX = 0, unitY = 0;
+            messages->GetScrollPixelsPerUnit(&unitX, &unitY);
+            if (unitY > 0)
+                messages->Scroll(-1, messages->GetVirtualSize().y / unitY);
+            shownMessages = log;
+        }
+    }
+}
+
+bool mMainFrame::UpdateListItemField(mDownloadFile *record) {
+    const bool recomputed = mTimerRules::RecomputeRecord(*record);
+    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    inProgress->Insert(record, PositionOf(record), false);
+    return recomputed;
+}
+
+bool mMainFrame::StartDownload(mDownloadFile *record, wxArrayString *errors) {
+    if (!record->IsFree())
+        return false;
+    if (options.checkForUpdates && mTimerRules::ReleaseCheckDue(wxDateTime::Now(), options.lastNewReleaseCheck)) {
+        options.lastNewReleaseCheck = wxDateTime::Now();
+        const wxLongLong_t seconds = options.lastNewReleaseCheck.GetValue().GetValue() / 1000;
+        const long stored = seconds >= LONG_MIN && seconds <= LONG_MAX ? static_cast<long>(seconds) : -1L;
+        mConfiguration::Configurations(CONFIG_WRITE, OPT_LAST_NEW_RELEASE_CHECK, stored);
+        CheckNewRelease();
+    }
+    const mDownloadStarter::Result result = starter->Start(record);
+    if (result == mDownloadStarter::STARTED) {
+        Refresh();
+        return true;
+    }
+    if (result == mDownloadStarter::NOT_FREE)
+        return false;
+    const wxString error =
+        result == mDownloadStarter::CREATE_FAILED ? _("Error creating thread!") : _("Error starting thread!");
+    if (errors)
+        errors->Add(error);
+    else
+        wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+void mMainFrame::StopDownload(mDownloadFile *record, bool clearSchedule) {
+    const int status = record->GetStatus();
+    if (status != STATUS_FINISHED && status != STATUS_ERROR)
+        record->SetAsStoped(clearSchedule);
+}
+
+void mMainFrame::CheckNewRelease() {
+    // The release-check thread lands with the engine's release check; until
+    // then a due check only records its time.
+}
