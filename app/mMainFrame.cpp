@@ -225,6 +225,8 @@ void mMainFrame::OnToolLeftClick(wxCommandEvent &event) {
 
 void mMainFrame::OnRelayoutRequest(wxThreadEvent &) { SendSizeEvent(); }
 
+void mMainFrame::UseStarter(std::unique_ptr<mAppStarter> replacement) { starter = std::move(replacement); }
+
 int mMainFrame::LivePartThreads() { return mAppStarter::LiveThreads(); }
 
 bool mMainFrame::IsListed(const mDownloadFile *record) const {

@@ -68,6 +68,9 @@ public:
     // abortable progress dialog, until their threads have given them back.
     void StopAllAndWait();
 
+    // Replaces the start routine (tests make thread creation fail with it).
+    void UseStarter(std::unique_ptr<mAppStarter> replacement);
+
     const wxIcon &ProgramIcon() const { return appIcon; }
     // The parts of the program that are still running part threads.
     static int LivePartThreads();

@@ -12,7 +12,8 @@
 // Open the event's string (an address) in the browser, after asking.
 wxDECLARE_EVENT(wxEVT_OPEN_URL, wxThreadEvent);
 // Create a further download of a metalink document: the integer is the file
-// index, the payload the originating record (mDownloadFile*).
+// index, the string the originating record's name (the window looks it up
+// again; the record may be gone by then).
 wxDECLARE_EVENT(wxEVT_NEW_DOWNLOAD, wxThreadEvent);
 // A newer release was published: the string is its version.
 wxDECLARE_EVENT(wxEVT_NEW_RELEASE, wxThreadEvent);

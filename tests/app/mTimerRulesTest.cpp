@@ -1,8 +1,11 @@
 #include "app/mTimerRules.h"
 #include "model/mDownloadFile.h"
+#include "model/mDownloadList.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -129,4 +132,84 @@ TEST(mTimerRules, StatusTexts) {
     EXPECT_EQ(mTimerRules::BandControlText(7, 20), "Band control: Unlimited");
     EXPECT_EQ(mTimerRules::TotalSpeedText(0.0f), "Total Speed: 0.0 kB/s");
     EXPECT_EQ(mTimerRules::TotalSpeedText(12.25f), "Total Speed: 12.2 kB/s");
+}
+
+namespace {
+
+mDownloadFile *Queued(mDownloadList &list, const char *url, bool scheduled = false) {
+    auto *urls = new mUrlList;
+    urls->Append(new mUrlName(url));
+    mDownloadFile *record = list.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    if (scheduled)
+        record->PutOnScheduleQueue();
+    else
+        record->PutOnQueue();
+    return record;
+}
+
+// One tick's start step with a start routine that only takes the record,
+// as the real one does before its part 0 makes the record active.
+int Tick(mDownloadList &list, int simultaneous, std::vector<wxString> *started) {
+    const int slots = mTimerRules::FreeSlots(list, simultaneous);
+    return mTimerRules::StartInOrder(list, STATUS_QUEUE, slots, [started](mDownloadFile *record) {
+        record->SetFree(false);
+        started->push_back(record->GetName());
+        return true;
+    });
+}
+
+} // namespace
+
+TEST(mTimerRules, StartsInListOrderUnderTheSlotLimitAcrossTicks) {
+    mDownloadList list;
+    list.DeleteContents(true);
+    mDownloadFile *a = Queued(list, "http://h/a.zip");
+    Queued(list, "http://h/b.zip");
+    Queued(list, "http://h/s.zip", true);
+    Queued(list, "http://h/c.zip");
+    std::vector<wxString> started;
+    Tick(list, 2, &started);
+    ASSERT_EQ(started, (std::vector<wxString>{"a.zip", "b.zip"}));
+    // Both still queued (their part 0 has not begun): they hold their slots.
+    Tick(list, 2, &started);
+    EXPECT_EQ(started.size(), 2u);
+    a->SetAsActive();
+    Tick(list, 2, &started);
+    EXPECT_EQ(started.size(), 2u);
+    a->SetAsFinished();
+    a->SetFree(true);
+    Tick(list, 2, &started);
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[2], "c.zip") << "the scheduled one waits for the schedule";
+}
+
+TEST(mTimerRules, WorkEndsOnlyWhenNothingRunsStartsOrWaitsInTheQueue) {
+    struct Case {
+        const char *what;
+        int status;
+        bool scheduled, free, activateScheduling, keeps;
+    } cases[] = {
+        {"active", STATUS_ACTIVE, false, false, false, true},
+        {"started, not yet active", STATUS_QUEUE, false, false, false, true},
+        {"queued, not started", STATUS_QUEUE, false, true, false, true},
+        {"waiting for the schedule, scheduling off", STATUS_SCHEDULE_QUEUE, true, true, false, false},
+        {"waiting for the schedule, scheduling on", STATUS_SCHEDULE_QUEUE, true, true, true, true},
+        {"scheduled and started", STATUS_SCHEDULE_QUEUE, true, false, false, true},
+        {"stopped", STATUS_STOPPED, false, true, true, false},
+        {"failed", STATUS_ERROR, false, true, true, false},
+        {"finished, threads ending", STATUS_FINISHED, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        mDownloadFile record;
+        record.status = c.status;
+        record.scheduled = c.scheduled;
+        record.SetFree(c.free);
+        EXPECT_EQ(mTimerRules::KeepsWorkGoing(record, c.activateScheduling), c.keeps) << c.what;
+    }
+}
+
+TEST(mTimerRules, CommandOfBlanksRunsNothing) {
+    EXPECT_EQ(mTimerRules::CommandToRun(""), "");
+    EXPECT_EQ(mTimerRules::CommandToRun(" \t  "), "");
+    EXPECT_EQ(mTimerRules::CommandToRun(" echo x "), "echo x");
 }

@@ -1,0 +1,79 @@
+#include "AppTestSupport.h"
+
+#include "resources/InitXmlResource.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/ffile.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+namespace {
+
+class ResourceEnvironment : public testing::Environment {
+    void SetUp() override { InitXmlResource(); }
+};
+
+const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new ResourceEnvironment);
+
+} // namespace
+
+AppWindow::AppWindow() {
+    downloads.DeleteContents(true);
+    downloads.LoadDownloadListFromDisk();
+    frame = new mMainFrame(downloads, threadStartLock, true);
+    frame->mainTimer->Stop();
+}
+
+AppWindow::~AppWindow() {
+    if (!frame)
+        return;
+    frame->Destroy();
+    wxTheApp->ProcessIdle(); // the window goes before its download list
+}
+
+mDownloadFile *AppWindow::Record(int position) const {
+    auto node = downloads.Item(position);
+    return node ? node->GetData() : nullptr;
+}
+
+bool AppWindow::TickUntil(const std::function<bool()> &done, int milliseconds) {
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        frame->Tick();
+        if (done())
+            return true;
+        RunEventsFor(50);
+    }
+    return done();
+}
+
+void RunEventsFor(int milliseconds, const std::function<bool()> &done) {
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        if (done && done())
+            return;
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+wxString MakeSourceFile(const wxString &name, size_t size) {
+    const wxString path = TestHomeDir() + "/" + name;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    wxFFile file(path, "wb");
+    file.Write(bytes.data(), bytes.size());
+    return path;
+}
+
+std::string FileBytes(const wxString &path) {
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return std::string();
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    file.Read(&bytes[0], bytes.size());
+    return bytes;
+}

@@ -1,0 +1,41 @@
+#ifndef TARNVALE_TESTS_APP_APPTESTSUPPORT_H
+#define TARNVALE_TESTS_APP_APPTESTSUPPORT_H
+
+#include "app/mMainFrame.h"
+#include "model/mDownloadList.h"
+#include "support/WxPrint.h"
+
+#include <wx/string.h>
+#include <wx/thread.h>
+#include <wx/xrc/xmlres.h>
+
+#include <functional>
+#include <string>
+
+// The real main window over its own download list, as start-up builds it
+// (without a tray icon), for one test. Its timer is stopped: the test ticks.
+class AppWindow {
+public:
+    AppWindow();
+    ~AppWindow();
+
+    template <class T> T *Find(const char *name) const {
+        return wxDynamicCast(frame->FindWindow(XRCID(name)), T);
+    }
+    mDownloadFile *Record(int position) const;
+    // Ticks by hand until `done` holds or the time is up.
+    bool TickUntil(const std::function<bool()> &done, int milliseconds = 15000);
+
+    mDownloadList downloads;
+    wxCriticalSection threadStartLock;
+    mMainFrame *frame;
+};
+
+// Lets the toolkit run for a while, or until `done` holds.
+void RunEventsFor(int milliseconds, const std::function<bool()> &done = nullptr);
+
+// A file of `size` bytes of a repeating pattern in the test's home.
+wxString MakeSourceFile(const wxString &name, size_t size);
+std::string FileBytes(const wxString &path);
+
+#endif

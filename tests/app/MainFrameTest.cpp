@@ -1,0 +1,217 @@
+#include "AppTestSupport.h"
+
+#include "app/mAppStarter.h"
+#include "engine/mDownloadThread.h"
+#include "model/mConfiguration.h"
+#include "support/TestHome.h"
+#include "views/mFinishedList.h"
+#include "views/mInProgressList.h"
+
+#include "../dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/html/htmlwin.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxString &destination, int parts = 1) {
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(source));
+    return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
+}
+
+// A start routine whose part threads can never be created.
+class FailingStarter : public mAppStarter {
+public:
+    using mAppStarter::mAppStarter;
+
+protected:
+    mDownloadThread *NewPartThread(mDownloadFile *, int) override { return nullptr; }
+};
+
+} // namespace
+
+TEST(mMainFrame, FirstStartWithoutConfiguration) {
+    AppWindow app;
+    mMainFrame *frame = app.frame;
+    EXPECT_EQ(frame->options.timerInterval, 500);
+    EXPECT_EQ(frame->options.simultaneous, 5);
+    EXPECT_EQ(frame->GetTitle(), "Tarnvale");
+    ASSERT_NE(frame->statusBar, nullptr);
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), "");
+    EXPECT_EQ(frame->statusBar->GetStatusText(2), "Band control: Unlimited");
+    ASSERT_NE(frame->popupMenu, nullptr);
+    EXPECT_EQ(frame->popupMenu->GetMenuItemCount(), 13u);
+    EXPECT_EQ(frame->popupMenu->FindItemByPosition(12)->GetId(), XRCID("menuagain"));
+    EXPECT_TRUE(frame->menuBar->IsChecked(XRCID("menulang_default")));
+    EXPECT_FALSE(frame->menuBar->IsChecked(XRCID("menushutdown")));
+    EXPECT_TRUE(frame->ProgramIcon().IsOk());
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST(mMainFrame, StoredMarksAndReleaseNotice) {
+    mConfiguration::Configurations(CONFIG_WRITE, "shutdown", 1);
+    mConfiguration::Configurations(CONFIG_WRITE, "language", 78);
+    mConfiguration::Configurations(CONFIG_WRITE, "currentrelease", wxString("0.7.0"));
+    mConfiguration::Configurations(CONFIG_WRITE, "bandwidthoption", 2);
+    mConfiguration::Configurations(CONFIG_WRITE, "bandwidthgeneral", 20L);
+    AppWindow app;
+    EXPECT_TRUE(app.frame->menuBar->IsChecked(XRCID("menushutdown")));
+    EXPECT_FALSE(app.frame->menuBar->IsChecked(XRCID("menudisconnect")));
+    EXPECT_TRUE(app.frame->menuBar->IsChecked(XRCID("menulang_fr")));
+    EXPECT_FALSE(app.frame->menuBar->IsChecked(XRCID("menulang_default")));
+    EXPECT_TRUE(app.frame->options.sessionShutdown);
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(0), "NEW RELEASE: Tarnvale 0.7.0 is available.");
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(2), "Band control: Active (20 kB/s)");
+}
+
+TEST(mMainFrame, DestructionStoresTheWindowState) {
+    {
+        AppWindow app;
+        app.frame->SetSize(100, 120, 700, 500);
+        auto *splitter = app.Find<wxSplitterWindow>("splitter01");
+        ASSERT_TRUE(splitter->IsSplit());
+    }
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "details", -5), 1);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "width", -5), 700);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "height", -5), 500);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "maximized", -5), 0);
+    EXPECT_NE(mConfiguration::Configurations(CONFIG_READ, "separator01position", -5), -5);
+    {
+        AppWindow app;
+        app.Find<wxSplitterWindow>("splitter01")->Unsplit();
+    }
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "details", -5), 0);
+}
+
+TEST(mMainFrame, TimerCarriesALocalDownloadToTheFinishedList) {
+    const wxString source = MakeSourceFile("source.bin", 700000);
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
+    AppWindow app;
+    mDownloadFile *record = AddLocal(app.downloads, source, target, 3);
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    auto *finished = app.Find<mFinishedList>("finishedlist");
+    ASSERT_TRUE(app.TickUntil([&] { return finished->GetItemCount() == 1; }));
+    EXPECT_EQ(app.downloads.GetCount(), 0u);
+    EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetItemCount(), 0);
+    EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FILENAME), "source.bin");
+    EXPECT_EQ(FileBytes(target + "/source.bin"), FileBytes(source));
+    mConfiguration config;
+    EXPECT_TRUE(config->HasGroup("/files/finished/source.bin"));
+    EXPECT_FALSE(config->HasGroup("/files/inprogress/source.bin"));
+}
+
+TEST(mMainFrame, PostDownloadCommandOfBlanksRunsNothing) {
+    AppWindow app;
+    wxArrayString commands;
+    app.frame->Bind(wxEVT_EXECUTE_COMMAND, [&](wxCommandEvent &event) { commands.Add(event.GetString()); });
+    for (const char *command : {"   ", "echo done"}) {
+        auto *urls = new mUrlList;
+        urls->Append(new mUrlName("http://h/" + wxString(command[0] == ' ' ? "a" : "b") + ".zip"));
+        mDownloadFile *record =
+            app.downloads.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", command, 0, 0, 0);
+        app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+        record->SetAsFinished();
+    }
+    app.frame->Tick();
+    RunEventsFor(200);
+    EXPECT_EQ(app.downloads.GetCount(), 0u);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], "echo done");
+}
+
+TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
+    AppWindow app;
+    app.frame->UseStarter(
+        std::make_unique<FailingStarter>(&app.frame->options, &app.downloads, app.frame, app.threadStartLock));
+    mDownloadFile *first = AddLocal(app.downloads, "/nowhere/a.bin", "/tmp");
+    mDownloadFile *second = AddLocal(app.downloads, "/nowhere/b.bin", "/tmp");
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    list->Insert(first, -1, false);
+    list->Insert(second, -1, false);
+    first->PutOnQueue();
+    second->PutOnQueue();
+    DialogScript script;
+    bool walked = false;
+    script.Then([&](wxDialog *) {
+        // Both records were written by the walk before the box came.
+        mConfiguration config;
+        walked = config->HasGroup("/files/inprogress/a.bin") && config->HasGroup("/files/inprogress/b.bin");
+        return wxID_OK;
+    });
+    script.Reply(wxID_OK);
+    app.frame->Tick();
+    EXPECT_TRUE(walked);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[0].message, "Error creating thread!");
+    EXPECT_EQ(script.shown[0].caption, "Error...");
+    // Released: free, and no longer waiting to start.
+    EXPECT_TRUE(first->IsFree());
+    EXPECT_TRUE(second->IsFree());
+    EXPECT_EQ(first->GetStatus(), STATUS_ERROR);
+}
+
+TEST(mMainFrame, TheLogIsReplacedOnlyWhenItChanged) {
+    AppWindow app;
+    app.frame->SetSize(800, 600);
+    app.frame->Show();
+    mDownloadFile *record = AddLocal(app.downloads, "/nowhere/a.bin", "/tmp");
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    list->Insert(record, -1, false);
+    wxString log;
+    for (int i = 0; i < 200; ++i)
+        log += wxString::Format("line %d<br>", i);
+    record->SetPartMessage(0, log);
+    list->SetCurrentSelection(0);
+    RunEventsFor(300);
+    app.frame->Tick();
+    auto *messages = app.Find<wxHtmlWindow>("messages");
+    RunEventsFor(200);
+    EXPECT_TRUE(messages->ToText().Contains("line 199"));
+    messages->Scroll(0, 0);
+    app.frame->Tick();
+    RunEventsFor(100);
+    EXPECT_EQ(messages->GetViewStart().y, 0) << "an unchanged log keeps where the user scrolled";
+    record->AppendPartMessage(0, "the end<br>");
+    app.frame->Tick();
+    RunEventsFor(200);
+    EXPECT_TRUE(messages->ToText().Contains("the end"));
+    EXPECT_GT(messages->GetViewStart().y, 0) << "a changed log is shown from its end";
+    app.frame->Hide();
+}
+
+TEST(mMainFrame, ClosingWhilePartsRunWaitsForThemAndKeepsTheRecords) {
+    const wxString source = MakeSourceFile("big.bin", 4000000);
+    AppWindow app;
+    mDownloadFile *record = AddLocal(app.downloads, source, TestHomeDir(), 4);
+    record->SetBandWidth(40); // slow enough to be running at the close
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    ASSERT_TRUE(app.TickUntil([&] { return record->GetStatus() == STATUS_ACTIVE; }));
+    EXPECT_GT(mMainFrame::LivePartThreads(), 0);
+    app.frame->Close(true);
+    wxTheApp->ProcessIdle(); // destroys the window
+    app.frame = nullptr;
+    EXPECT_EQ(mMainFrame::LivePartThreads(), 0);
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_TRUE(record->IsFree());
+    mConfiguration config;
+    EXPECT_TRUE(config->HasGroup("/files/inprogress/big.bin"));
+}
+
+TEST(mMainFrame, SpeedSamplesAreCappedAndShown) {
+    AppWindow app;
+    app.frame->options.graphHowManyValues = 300;
+    app.frame->options.graphRefreshTime = 0;
+    for (int i = 0; i < 301; ++i)
+        app.frame->Tick();
+    EXPECT_EQ(app.frame->graphPoints.GetCount(), 300u);
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 0.0 kB/s");
+}

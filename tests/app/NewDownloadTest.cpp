@@ -1,0 +1,194 @@
+#include "AppTestSupport.h"
+
+#include "engine/mEngineEvents.h"
+#include "model/mConfiguration.h"
+#include "support/TestHome.h"
+#include "views/mFinishedList.h"
+#include "views/mInProgressList.h"
+
+#include "../dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/checklst.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+wxArrayString Urls(std::initializer_list<const char *> texts) {
+    wxArrayString urls;
+    for (const char *text : texts)
+        urls.Add(text);
+    return urls;
+}
+
+bool Quiet(AppWindow &app, const wxArrayString &urls, int startOption = START_MANUAL, bool onTop = false,
+           bool permit = false) {
+    return app.frame->NewDownload(urls, "/tmp/dl", -1, 3, "", "", "", "", "", startOption, onTop, false, permit);
+}
+
+void Menu(AppWindow &app, const char *item) {
+    wxCommandEvent event(wxEVT_MENU, XRCID(item));
+    app.frame->ProcessWindowEvent(event);
+}
+
+} // namespace
+
+TEST(NewDownload, SameNamesBecomeMirrorsOthersAreSkipped) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/x.zip", "http://b/x.zip", "http://c/y.zip"})));
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_EQ(app.Record(0)->GetName(), "x.zip");
+    EXPECT_EQ(app.Record(0)->GetUrlCount(), 2);
+    EXPECT_EQ(app.Record(0)->GetStatus(), STATUS_STOPPED);
+    EXPECT_TRUE(app.Record(0)->WriteIsPending());
+    EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetItemCount(), 1);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "lastnumberofparts", 0), 3);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "lastdestination", wxString()), "/tmp/dl");
+}
+
+TEST(NewDownload, OnTopVisitsFromTheLast) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/x.zip", "http://b/x.zip", "http://c/y.zip"}), START_MANUAL, true));
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_EQ(app.Record(0)->GetName(), "y.zip");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "lastontopoption", 0), 1);
+}
+
+TEST(NewDownload, MirrorsMatchWithoutLetterCase) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/Data.ZIP"})));
+    ASSERT_TRUE(Quiet(app, Urls({"http://b/data.zip"})));
+    ASSERT_TRUE(Quiet(app, Urls({"HTTP://A/Data.ZIP"})));
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_EQ(app.Record(0)->GetUrlCount(), 2);
+}
+
+TEST(NewDownload, PermittedDifferentNamesAndStartOptions) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/x.zip", "http://c/y.zip", "http://d/y.zip"}), START_NOW, false, true));
+    ASSERT_EQ(app.downloads.GetCount(), 2u);
+    EXPECT_EQ(app.Record(1)->GetUrlCount(), 2);
+    EXPECT_EQ(app.Record(0)->GetStatus(), STATUS_QUEUE);
+    ASSERT_TRUE(Quiet(app, Urls({"http://e/z.zip"}), START_SCHEDULE));
+    EXPECT_EQ(app.Record(2)->GetStatus(), STATUS_SCHEDULE_QUEUE);
+    EXPECT_TRUE(app.Record(2)->IsScheduled());
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "laststartoption", 0), START_SCHEDULE);
+    EXPECT_FALSE(Quiet(app, wxArrayString())) << "an accepted empty list";
+}
+
+TEST(NewDownload, ThroughTheDialog) {
+    AppWindow app;
+    DialogScript script;
+    script.Then([](wxDialog *dialog) {
+        EXPECT_EQ(wxDynamicCast(dialog->FindWindow(XRCID("edturl")), wxTextCtrl)->GetValue(), "http://a/one.zip");
+        auto *list = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+        EXPECT_EQ(list->GetCount(), 0u);
+        // What OK leaves behind: the address moved into the list, checked.
+        list->Check(list->Append("http://a/one.zip"), true);
+        return XRCID("btnok");
+    });
+    script.Then([](wxDialog *) { return XRCID("btncancel"); });
+    EXPECT_TRUE(app.frame->NewDownload(Urls({"http://a/one.zip"}), "/tmp", -1, 2, "", "", "", "", "", START_NOW,
+                                       false, true, false));
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_EQ(app.Record(0)->GetStatus(), STATUS_QUEUE);
+    EXPECT_EQ(app.Record(0)->GetNumberofParts(), 2);
+    EXPECT_TRUE(app.frame->NewDownload(Urls({"http://a/two.zip"}), "/tmp", -1, 2, "", "", "", "", "", START_NOW,
+                                       false, true, false));
+    EXPECT_EQ(app.downloads.GetCount(), 1u) << "cancel adds nothing";
+}
+
+TEST(NewDownload, MetalinkEventNamesItsRecord) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/set.metalink"})));
+    // By now the document's download goes on with its first file.
+    app.downloads.ChangeName(app.Record(0), "file0.iso");
+    auto *event = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
+    event->SetInt(1);
+    event->SetString("file0.iso");
+    wxQueueEvent(app.frame, event);
+    auto *gone = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
+    gone->SetInt(2);
+    gone->SetString("removed-meanwhile.metalink");
+    wxQueueEvent(app.frame, gone);
+    RunEventsFor(300);
+    ASSERT_EQ(app.downloads.GetCount(), 2u);
+    EXPECT_EQ(app.Record(1)->GetMetalinkFileIndex(), 1);
+}
+
+TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/taken.zip"})));
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/mine.zip"})));
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    {
+        DialogScript script;
+        script.Then([](wxDialog *dialog) {
+            EXPECT_EQ(dialog->GetTitle(), "Download Properties");
+            return XRCID("btnok");
+        });
+        list->SetCurrentSelection(1);
+        Menu(app, "menuproperties");
+    }
+    EXPECT_EQ(app.Record(1)->GetName(), "mine.zip") << "unchanged address, no rename";
+    {
+        DialogScript script;
+        script.Then([](wxDialog *dialog) {
+            auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+            addresses->SetString(0, "http://b/taken.zip");
+            return XRCID("btnok");
+        });
+        list->SetCurrentSelection(1);
+        Menu(app, "menuproperties");
+    }
+    EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://b/taken.zip");
+}
+
+TEST(Properties, NeverChangesAQueuedDownload) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/q.zip"}), START_NOW));
+    DialogScript script;
+    script.Then([](wxDialog *dialog) {
+        auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+        EXPECT_FALSE(addresses->IsEnabled());
+        EXPECT_FALSE(wxDynamicCast(dialog->FindWindow(XRCID("edtdestination")), wxTextCtrl)->IsEditable());
+        addresses->SetString(0, "http://b/other.zip");
+        return XRCID("btnok");
+    });
+    app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
+    Menu(app, "menuproperties");
+    EXPECT_EQ(app.Record(0)->GetName(), "q.zip");
+    EXPECT_EQ(app.Record(0)->GetUrlArray()[0], "http://a/q.zip");
+}
+
+TEST(DownloadAgain, FinishedEntriesComeBackBottomFirst) {
+    WriteTextFile(TestConfigPath(), "[files]\n[files/finished]\n"
+                                    "[files/finished/one.zip]\nname=one.zip\nstatus=2\nend=200\ndestination=/tmp/\n"
+                                    "parts=2\nurl1=http://a/one.zip\nurl2=http://b/one.zip\n"
+                                    "[files/finished/two.zip]\nname=two.zip\nstatus=2\nend=100\ndestination=/tmp/\n"
+                                    "url1=http://a/two.zip\n"
+                                    "[files/finished/empty.zip]\nname=empty.zip\nstatus=2\nend=50\n");
+    AppWindow app;
+    auto *finished = app.Find<mFinishedList>("finishedlist");
+    ASSERT_EQ(finished->GetItemCount(), 3);
+    app.Find<wxNotebook>("notebook01")->SetSelection(1);
+    for (int row = 0; row < 3; ++row)
+        finished->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Menu(app, "menuagain");
+    ASSERT_EQ(app.downloads.GetCount(), 2u);
+    EXPECT_EQ(app.Record(0)->GetName(), "two.zip") << "the bottom row first";
+    EXPECT_EQ(app.Record(1)->GetName(), "one.zip");
+    EXPECT_EQ(app.Record(1)->GetUrlCount(), 2);
+    EXPECT_EQ(app.Record(1)->GetNumberofParts(), 2);
+    EXPECT_EQ(app.Record(0)->GetNumberofParts(), 1) << "a missing \"parts\" gives 1";
+    EXPECT_EQ(finished->GetItemCount(), 1) << "the entry without addresses stays";
+    mConfiguration config;
+    EXPECT_FALSE(config->HasGroup("/files/finished/one.zip"));
+    EXPECT_TRUE(config->HasGroup("/files/finished/empty.zip"));
+    // The routine's own keys were not lost to an access held open around it.
+    wxString parts;
+    EXPECT_TRUE(config.ReadText("/config/lastnumberofparts", &parts));
+}
