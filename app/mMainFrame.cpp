@@ -108,6 +108,9 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     finished->SetContext(&context);
     inProgress->GenerateList(imageList);
     finished->GenerateList(imageList);
+    // The loaded records are what the file holds.
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext())
+        storedStates[node->GetData()] = mTimerRules::StoredState(*node->GetData());
 
     mayHide = true;
 

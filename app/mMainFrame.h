@@ -11,6 +11,8 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class mAppStarter;
 class mDownloadFile;
@@ -59,6 +61,7 @@ public:
     void StopDownload(mDownloadFile *record, bool clearSchedule);
     // Recomputes a record's derived values and rewrites its row.
     bool UpdateListItemField(mDownloadFile *record);
+    bool UpdateListItemField(mDownloadFile *record, int position);
     void CheckNewRelease();
 
     // One tick of the main loop (the timer's handler calls it).
@@ -122,6 +125,8 @@ private:
     std::unique_ptr<mAppStarter> starter;
     wxString shownMessages; // the log the message window shows
     bool inTick = false;
+    // What each record's stored group held when the timer last wrote it.
+    std::unordered_map<const mDownloadFile *, std::string> storedStates;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -93,6 +93,7 @@ void mMainFrame::Tick() {
             }
             finished->SetItemData(row, seconds);
             record->RegisterListItemOnDisk(open());
+            storedStates.erase(record);
             downloadList.RemoveDownloadRegister(record);
             inProgress->DeleteItem(position);
             inProgress->SelectUnselect(false, -1);
@@ -101,15 +102,24 @@ void mMainFrame::Tick() {
         } else if (record->RemoveIsPending()) {
             store.reset(); // the removal opens the file itself
             record->RemoveListItemFromDisk();
+            storedStates.erase(record);
             downloadList.RemoveDownloadRegister(record);
             inProgress->DeleteItem(position);
             inProgress->SelectUnselect(false, -1);
             selection = -1;
         } else {
             const int pieces = record->IsSplitted() ? record->GetNumberofParts() : 1;
-            if (record->WriteIsPending() || saveAll)
-                record->RegisterListItemOnDisk(open());
-            if (UpdateListItemField(record))
+            // The save pass writes a record only when its stored group would
+            // change; the row update marks every record changed.
+            if (record->WriteIsPending() || saveAll) {
+                std::string state = mTimerRules::StoredState(*record);
+                auto saved = storedStates.find(record);
+                if (record->WriteIsPending() || saved == storedStates.end() || saved->second != state) {
+                    record->RegisterListItemOnDisk(open());
+                    storedStates[record] = std::move(state);
+                }
+            }
+            if (UpdateListItemField(record, position))
                 totalSpeed += record->speed;
             if (record->GetStatus() == STATUS_ACTIVE)
                 ++activeCount;
@@ -274,10 +284,12 @@ void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
     }
 }
 
-bool mMainFrame::UpdateListItemField(mDownloadFile *record) {
+bool mMainFrame::UpdateListItemField(mDownloadFile *record) { return UpdateListItemField(record, PositionOf(record)); }
+
+bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
     const bool recomputed = mTimerRules::RecomputeRecord(*record);
     auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
-    inProgress->Insert(record, PositionOf(record), false);
+    inProgress->Insert(record, position, false);
     return recomputed;
 }
 

@@ -160,3 +160,42 @@ wxString mTimerRules::CommandToRun(const wxString &command) {
     text.Trim(true).Trim(false);
     return text;
 }
+
+std::string mTimerRules::StoredState(const mDownloadFile &record) {
+    // Raw bytes: exact, and cheap enough for every record of a long list.
+    std::string state;
+    state.reserve(512);
+    auto add = [&state](long long value) { state.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    auto addText = [&state, &add](const wxString &text) {
+        add(static_cast<long long>(text.length()));
+        state.append(reinterpret_cast<const char *>(text.wc_str()), text.length() * sizeof(wchar_t));
+    };
+    add(record.index);
+    add(record.status);
+    add(record.scheduled);
+    add(record.restartSupport);
+    add(record.numberOfParts);
+    add(record.totalSize);
+    add(record.totalCompleted);
+    add(record.timePassed);
+    add(record.speed);
+    add(record.progress);
+    add(record.bandWidth);
+    add(record.metalinkFileIndex);
+    add(record.needToReGetMetalink);
+    add(record.split);
+    const int parts = std::max(1, std::min(record.GetNumberofParts(), static_cast<int>(MAX_PARTS)));
+    for (int k = 0; k < parts; ++k) {
+        add(record.partStartPoint[k]);
+        add(record.partSize[k]);
+        add(record.partCompleted[k]);
+    }
+    const wxDateTime start = record.GetStartDateTime(), finish = record.GetFinishedDateTime();
+    add(start.IsValid() ? start.GetValue().GetValue() : -1);
+    add(finish.IsValid() ? finish.GetValue().GetValue() : -1);
+    add(record.GetUrlCount());
+    addText(record.GetName());
+    addText(record.GetContentType());
+    addText(record.GetMD5());
+    return state;
+}

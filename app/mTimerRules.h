@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
 
 class mDownloadFile;
 class mDownloadList;
@@ -52,6 +53,11 @@ public:
     // The text of a post-download command to run, "" when there is none (a
     // command of blanks only runs nothing).
     static wxString CommandToRun(const wxString &command);
+
+    // A summary of what the record's stored group holds that the workers and
+    // the timer change (the commands that change the rest mark the record
+    // for writing): equal summaries mean an equal stored group.
+    static std::string StoredState(const mDownloadFile &record);
 
     // 100 a + 10 b + c of a release text "a.b.c".
     static int ReleaseNumber(const wxString &release);

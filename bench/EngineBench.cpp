@@ -4,6 +4,7 @@
 //
 //   tarnvale_bench [--size 1G] [--parts 8] [--buffer 1024] [--limit 0]
 //                  [--dir DIR] [--keep]
+//   tarnvale_bench --tick [--downloads 1000] [--ticks 50]   (the main timer)
 #include "engine/mDownloadStarter.h"
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
@@ -126,7 +127,15 @@ double PeakMegabytes() {
 
 } // namespace
 
+#ifdef TARNVALE_TICK_BENCH
+int RunTickBench(int argc, char **argv);
+#endif
+
 int main(int argc, char **argv) {
+#ifdef TARNVALE_TICK_BENCH
+    if (argc > 1 && std::strcmp(argv[1], "--tick") == 0)
+        return RunTickBench(argc, argv);
+#endif
     Settings settings;
     if (!ParseArguments(argc, argv, &settings)) {
         std::fprintf(stderr, "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n",

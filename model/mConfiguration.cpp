@@ -31,9 +31,64 @@ std::recursive_mutex &mConfiguration::Lock() {
     return lock;
 }
 
+namespace {
+
+// What the files looked like when the kept copy last matched them. Parsing a
+// long file is the bulk of an access, so the parsed configuration is kept
+// between accesses and taken again while neither file has changed on disk
+// since (anything else that writes them, such as an import, changes this).
+struct FileSignature {
+    wxString path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool globalExists = false;
+    long long globalMtimeNs = 0;
+    off_t globalSize = 0;
+
+    static FileSignature Now(const wxString &localPath) {
+        FileSignature s;
+        s.path = localPath;
+        struct stat st;
+        if (stat(localPath.fn_str(), &st) == 0) {
+            s.exists = true;
+            s.device = st.st_dev;
+            s.inode = st.st_ino;
+            s.size = st.st_size;
+            s.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        }
+        const wxString global = wxFileConfig::GetGlobalFileName(TARNVALE_REG);
+        if (stat(global.fn_str(), &st) == 0) {
+            s.globalExists = true;
+            s.globalSize = st.st_size;
+            s.globalMtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        }
+        return s;
+    }
+    bool operator==(const FileSignature &o) const {
+        return path == o.path && exists == o.exists && device == o.device && inode == o.inode &&
+               size == o.size && mtimeNs == o.mtimeNs && globalExists == o.globalExists &&
+               globalSize == o.globalSize && globalMtimeNs == o.globalMtimeNs;
+    }
+};
+
+// Both under the configuration lock.
+std::unique_ptr<wxFileConfig> keptConfig;
+FileSignature keptSignature;
+
+} // namespace
+
 mConfiguration::mConfiguration() : guard(Lock()) {
     wxASSERT_MSG(accessDepth == 0, "nested configuration access");
     ++accessDepth;
+    if (keptConfig && keptSignature == FileSignature::Now(LocalFilePath())) {
+        config = std::move(keptConfig);
+        config->SetPath("/");
+        return;
+    }
+    keptConfig.reset();
     config = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), wxString(), wxString(),
                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     config->SetExpandEnvVars(false);
@@ -41,13 +96,19 @@ mConfiguration::mConfiguration() : guard(Lock()) {
 }
 
 mConfiguration::~mConfiguration() {
-    config.reset(); // writes the file when it changed
+    const bool written = config->Flush(); // writes the file when it changed
     // A file created by an older version (or by hand) may be readable by
     // others; it holds credentials.
     const wxString path = LocalFilePath();
     struct stat st;
     if (stat(path.fn_str(), &st) == 0 && (st.st_mode & 077) != 0)
         chmod(path.fn_str(), st.st_mode & 0700);
+    if (written) {
+        config->SetPath("/");
+        keptSignature = FileSignature::Now(path);
+        keptConfig = std::move(config);
+    }
+    config.reset();
     --accessDepth;
 }
 

@@ -127,9 +127,11 @@ int mInProgressList::Insert(mDownloadFile *record, int row, bool onTop) {
     for (int column : {INPROGRESS_COL_RESTART, INPROGRESS_COL_FILENAME, INPROGRESS_COL_SIZE})
         if (UpdateCell(row, column, CellText(*record, column)))
             record->SetChangedSinceLastSave();
-    // The transfer values change on nearly every tick: written as a group.
+    // The transfer values count as changed on every update; a cell is
+    // written only when its text differs, which keeps a tick over a long
+    // list of stopped downloads cheap.
     for (int column = INPROGRESS_COL_COMPLETED; column <= INPROGRESS_COL_SPEED; ++column)
-        SetItem(row, column, CellText(*record, column));
+        UpdateCell(row, column, CellText(*record, column));
     record->SetChangedSinceLastSave();
     for (int column : {INPROGRESS_COL_ATTEMPTS, INPROGRESS_COL_URL})
         if (UpdateCell(row, column, CellText(*record, column)))

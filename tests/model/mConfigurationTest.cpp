@@ -96,3 +96,13 @@ TEST(mConfiguration, SecretsAreStoredProtectedAndPlainOnesStillRead) {
     for (const char *plain : {"hunter2", "", "{TV1}", "{TV1}not base64!"})
         EXPECT_EQ(mUnprotectSecret(plain), plain) << plain;
 }
+
+TEST(mConfiguration, AFileChangedOnDiskIsReadAgain) {
+    mConfiguration::Configurations(CONFIG_WRITE, "kept", wxString("one"));
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString()), "one");
+    // Another writer (an import, a hand edit) replaces the file meanwhile.
+    WriteTextFile(TestConfigPath(), "[config]\nkept=two\n");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString()), "two");
+    wxRemoveFile(TestConfigPath());
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString("gone")), "gone");
+}
