@@ -1,0 +1,89 @@
+#!/bin/sh
+# The real program on the display, end to end: started with an address and
+# the new-download dialog accepted, the file fetched byte for byte, the record
+# filed under "files/finished", the program closed through its window, then
+# started again showing the finished download (a screenshot of its Finished
+# page is left as end-to-end-finished.png in the working directory).
+#
+#   EndToEnd.sh PROGRAM        (DISPLAY set; xdotool, and trayer when there)
+set -eu
+program=$1
+: "${DISPLAY:?needs a display}"
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
+
+work=$(mktemp -d /tmp/tarnvale-e2e-XXXXXX)
+tray=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$tray" ] && kill "$tray" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+mkdir -p "$work/home" "$work/out"
+head -c 800000 /dev/urandom >"$work/source.bin"
+config="$work/home/.Tarnvale"
+
+if command -v trayer >/dev/null; then
+    trayer >/dev/null 2>&1 &
+    tray=$!
+fi
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    n=$1
+    shift
+    while [ "$n" -gt 0 ]; do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+        n=$((n - 1))
+    done
+    return 1
+}
+visible() { xdotool search --onlyvisible --name "$1" | head -1; }
+has_window() { [ -n "$(visible "$1")" ]; }
+main_window() {
+    for w in $(xdotool search --onlyvisible --name '^Tarnvale$'); do
+        width=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+close_program() {
+    w=$(main_window)
+    xdotool windowfocus --sync "$w" key alt+F4
+    wait_for 100 has_window 'Close\.\.\.' || { echo "no close question"; exit 1; }
+    xdotool windowfocus --sync "$(visible 'Close\.\.\.')" key Return
+    status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" = 0 ] || { echo "exit status $status"; exit 1; }
+}
+
+# 1. Started with an address: the dialog opens prefilled; OK (Alt-O).
+HOME="$work/home" "$program" --destination="$work/out" "$work/source.bin" &
+app=$!
+wait_for 150 has_window 'Add new download' || { echo "no new-download dialog"; exit 1; }
+xdotool windowfocus --sync "$(visible 'Add new download')" key alt+o
+
+# 2. Fetched byte for byte and filed as finished.
+wait_for 300 cmp -s "$work/source.bin" "$work/out/source.bin" || { echo "file differs or missing"; exit 1; }
+wait_for 100 grep -q '^\[files/finished/source.bin\]' "$config" || { echo "not filed as finished"; exit 1; }
+grep -q '^\[files/inprogress/source.bin\]' "$config" && { echo "still in progress"; exit 1; }
+
+# 3. Closed through its window: the state is stored.
+wait_for 50 main_window || { echo "no main window"; exit 1; }
+close_program
+grep -q '^details=1' "$config" || { echo "window state not stored"; exit 1; }
+
+# 4. Started again: the finished download is listed on the Finished page.
+HOME="$work/home" "$program" &
+app=$!
+wait_for 150 main_window || { echo "no main window after the restart"; exit 1; }
+w=$(main_window)
+xdotool mousemove --window "$w" 265 122 click 1
+sleep 1
+if command -v import >/dev/null; then import -window "$w" end-to-end-finished.png || true; fi
+close_program
+grep -q '^\[files/finished/source.bin\]' "$config" || { echo "finished record lost"; exit 1; }
+echo "end to end: ok"
