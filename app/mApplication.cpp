@@ -152,7 +152,9 @@ wxArrayString mApplication::CatalogueDirectories() {
     return directories;
 }
 
-void mApplication::SetLanguage(int storedCode) {
+void mApplication::SetLanguage(int storedCode) { InstallLanguage(locale, storedCode); }
+
+void mApplication::InstallLanguage(std::unique_ptr<wxLocale> &locale, int storedCode) {
     const wxLanguage language = mLanguages::ToToolkit(storedCode);
     wxString name = wxLocale::GetLanguageName(language);
     const wxString error = _("Cannot set locale to") + " '" + name + "'.\n" +

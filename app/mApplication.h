@@ -50,6 +50,8 @@ public:
     // code (0 = the system's language); an error box when the system lacks
     // the language, whose texts then stay untranslated.
     void SetLanguage(int storedCode);
+    // The same on a given locale slot (the member above passes `locale`).
+    static void InstallLanguage(std::unique_ptr<wxLocale> &slot, int storedCode);
 
     // The command-line table, on a parser that has not parsed yet.
     static void DescribeCommandLine(wxCmdLineParser &parser);

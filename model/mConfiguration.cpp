@@ -74,8 +74,9 @@ struct FileSignature {
     }
 };
 
-// Both under the configuration lock.
-std::unique_ptr<wxFileConfig> keptConfig;
+// Both under the configuration lock. The kept copy is never destroyed at
+// exit: static destruction would run after the toolkit has shut down.
+wxFileConfig *keptConfig = nullptr;
 FileSignature keptSignature;
 
 } // namespace
@@ -84,11 +85,13 @@ mConfiguration::mConfiguration() : guard(Lock()) {
     wxASSERT_MSG(accessDepth == 0, "nested configuration access");
     ++accessDepth;
     if (keptConfig && keptSignature == FileSignature::Now(LocalFilePath())) {
-        config = std::move(keptConfig);
+        config.reset(keptConfig);
+        keptConfig = nullptr;
         config->SetPath("/");
         return;
     }
-    keptConfig.reset();
+    delete keptConfig;
+    keptConfig = nullptr;
     config = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), wxString(), wxString(),
                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     config->SetExpandEnvVars(false);
@@ -106,7 +109,7 @@ mConfiguration::~mConfiguration() {
     if (written) {
         config->SetPath("/");
         keptSignature = FileSignature::Now(path);
-        keptConfig = std::move(config);
+        keptConfig = config.release();
     }
     config.reset();
     --accessDepth;

@@ -4,6 +4,8 @@
 #include "model/mOptions.h"
 #include "support/TestHome.h"
 
+#include "../dialogs/DialogTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
@@ -142,4 +144,22 @@ TEST(mApplication, CataloguesAreLookedForBesideTheProgram) {
     EXPECT_EQ(dirs[0], "languages");
     EXPECT_TRUE(dirs[1].EndsWith("/languages"));
     EXPECT_TRUE(dirs[1].StartsWith("/"));
+}
+
+TEST(mApplication, ALanguageTheSystemLacksGivesAnErrorAndNoLocale) {
+    std::unique_ptr<wxLocale> locale;
+    {
+        DialogScript script;
+        script.Reply(wxID_OK);
+        mApplication::InstallLanguage(locale, 78); // no French locale is generated here
+        ASSERT_EQ(script.shown.size(), 1u);
+        EXPECT_TRUE(script.shown[0].message.StartsWith("Cannot set locale to 'French")) << script.shown[0].message;
+        EXPECT_TRUE(script.shown[0].message.Contains("This language is not supported by your system."));
+        EXPECT_EQ(script.shown[0].caption, "Error...");
+    }
+    EXPECT_EQ(locale, nullptr);
+    mApplication::InstallLanguage(locale, 0); // the system's own: always there
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(wxGetTranslation("Error..."), "Error...");
+    locale.reset();
 }
