@@ -19,7 +19,7 @@ cleanup() {
     [ -n "$tray" ] && kill "$tray" 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT INT TERM PIPE HUP
 mkdir -p "$work/home" "$work/out"
 head -c 800000 /dev/urandom >"$work/source.bin"
 config="$work/home/.Tarnvale"
@@ -40,20 +40,28 @@ wait_for() {
     done
     return 1
 }
-visible() { xdotool search --onlyvisible --name "$1" | head -1; }
+# Only the program's own windows; other tests' windows come and go meanwhile.
+visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [ -n "$(visible "$1")" ]; }
 main_window() {
-    for w in $(xdotool search --onlyvisible --name '^Tarnvale$'); do
-        width=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
+        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
         [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
     done
     return 1
 }
 close_program() {
-    w=$(main_window)
-    xdotool windowfocus --sync "$w" key alt+F4
-    wait_for 100 has_window 'Close\.\.\.' || { echo "no close question"; exit 1; }
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        xdotool windowfocus --sync "$(main_window)" key alt+F4 2>/dev/null || true
+        wait_for 30 has_window 'Close\.\.\.' && break
+    done
+    has_window 'Close\.\.\.' || { echo "no close question"; exit 1; }
+    sleep 0.5
     xdotool windowfocus --sync "$(visible 'Close\.\.\.')" key Return
+    alive() { kill -0 "$app" 2>/dev/null; }
+    gone() { ! alive; }
+    wait_for 300 gone || { echo "the program did not end"; exit 1; }
     status=0
     wait "$app" || status=$?
     app=
@@ -64,7 +72,14 @@ close_program() {
 HOME="$work/home" "$program" --destination="$work/out" "$work/source.bin" &
 app=$!
 wait_for 150 has_window 'Add new download' || { echo "no new-download dialog"; exit 1; }
-xdotool windowfocus --sync "$(visible 'Add new download')" key alt+o
+# A key may come before the dialog takes input: press again until it closes.
+for _ in 1 2 3 4 5; do
+    sleep 0.5
+    dialog=$(visible 'Add new download')
+    [ -n "$dialog" ] || break
+    xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
+    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
+done
 
 # 2. Fetched byte for byte and filed as finished.
 wait_for 300 cmp -s "$work/source.bin" "$work/out/source.bin" || { echo "file differs or missing"; exit 1; }

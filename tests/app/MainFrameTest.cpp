@@ -189,8 +189,11 @@ TEST(mMainFrame, TheLogIsReplacedOnlyWhenItChanged) {
 
 TEST(mMainFrame, ClosingWhilePartsRunWaitsForThemAndKeepsTheRecords) {
     const wxString source = MakeSourceFile("big.bin", 4000000);
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
     AppWindow app;
-    mDownloadFile *record = AddLocal(app.downloads, source, TestHomeDir(), 4);
+    mDownloadFile *record = AddLocal(app.downloads, source, target, 4);
+    app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
     record->SetBandWidth(40); // slow enough to be running at the close
     app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
     record->PutOnQueue();
@@ -204,6 +207,7 @@ TEST(mMainFrame, ClosingWhilePartsRunWaitsForThemAndKeepsTheRecords) {
     EXPECT_TRUE(record->IsFree());
     mConfiguration config;
     EXPECT_TRUE(config->HasGroup("/files/inprogress/big.bin"));
+    EXPECT_FALSE(wxFileExists(target + "/big.bin")) << "stopped on its way";
 }
 
 TEST(mMainFrame, SpeedSamplesAreCappedAndShown) {
