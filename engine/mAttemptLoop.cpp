@@ -2,6 +2,7 @@
 
 #include "engine/mClock.h"
 #include "engine/mDownloadFinisher.h"
+#include "engine/mFTPConnection.h"
 #include "engine/mFollowUps.h"
 #include "engine/mLocalFileConnection.h"
 #include "engine/mPart.h"
@@ -28,7 +29,7 @@ std::unique_ptr<mConnectionStep> mAttemptLoop::StepFor(const mUrlName &url) {
     if (type == HTTP || part.useProxy)
         return std::make_unique<mUnsupportedConnection>();
     if (type == FTP)
-        return std::make_unique<mUnsupportedConnection>();
+        return std::make_unique<mFTPConnection>();
     return nullptr;
 }
 
