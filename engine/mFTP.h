@@ -17,7 +17,7 @@
 class mFTP : public wxFTP {
 public:
     // A listing stops being read after this many bytes.
-    static const size_t MAX_LISTING_BYTES = 1024 * 1024;
+    static constexpr size_t MAX_LISTING_BYTES = 1024 * 1024;
 
     ~mFTP() override;
 

@@ -43,6 +43,8 @@ public:
     // Part 0's copy of totalSize while the source is a metalink document;
     // -1 = nothing saved.
     wxLongLong_t savedSize = 0;
+    // Pages and metalink documents followed since this start began.
+    int followUps = 0;
     // The HTTP proxy, while one is in use.
     bool useProxy = false;
     std::unique_ptr<mUrlName> proxyUrl;
