@@ -3,6 +3,7 @@
 #include "model/MyUtilFunctions.h"
 #include "model/mConfiguration.h"
 
+#include <wx/filefn.h>
 #include <wx/listimpl.cpp>
 
 WX_DEFINE_LIST(mDownloadListType);
@@ -11,6 +12,22 @@ namespace {
 
 wxString WithTrailingSeparator(const wxString &dir) {
     return dir.EndsWith(SEPARATOR_DIR) ? dir : dir + SEPARATOR_DIR;
+}
+
+wxString PartFilePath(const wxString &dir, const wxString &name, int part) {
+    return WithTrailingSeparator(dir) + PREFIX + name + EXT + wxString::Format("%d", part);
+}
+
+// Moves the part files of a download from one name to another; a part
+// without a file leaves whatever the new name has alone.
+void MovePartFiles(const wxString &dir, const wxString &from, const wxString &to, int parts) {
+    if (dir.empty())
+        return;
+    for (int i = 0; i < parts; ++i) {
+        const wxString source = PartFilePath(dir, from, i);
+        if (wxFileExists(source))
+            wxRenameFile(source, PartFilePath(dir, to, i), true);
+    }
 }
 
 } // namespace
@@ -97,7 +114,8 @@ void mDownloadList::ChangePosition(mDownloadFile *a, mDownloadFile *b) {
     SortByIndex();
 }
 
-void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, int depth) {
+void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, int depth,
+                               bool movePartFiles) {
     const wxString wanted = MyUtilFunctions::SafeFileName(newName);
     const wxString oldName = record->GetName();
     if (oldName == wanted)
@@ -110,6 +128,8 @@ void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, i
     for (int d = std::max(depth, 0);; ++d) {
         const wxString candidate = d == 0 ? wanted : wxString::Format("%d-", d + 1) + wanted;
         if (!FindDownloadFile(candidate)) {
+            if (movePartFiles)
+                MovePartFiles(record->GetTemporaryDestination(), oldName, candidate, record->numberOfParts);
             record->SetNameLocked(candidate);
             break;
         }

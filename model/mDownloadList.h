@@ -41,8 +41,14 @@ public:
     void ChangePosition(mDownloadFile *a, mDownloadFile *b);
 
     // Renames to the first free name of newName, 2-newName, 3-newName ...
-    // (after the name rule); deletes the old stored group. Any thread.
-    void ChangeName(mDownloadFile *record, const wxString &newName, int depth = 0);
+    // (after the name rule); deletes the old stored group. The record's part
+    // files in its part-file directory follow the new name (replacing stale
+    // files of that name), so a resumed download keeps its bytes; pass
+    // movePartFiles false when the files belong to the old name's file (a
+    // metalink document fetched again before its file). Any thread; blocks
+    // on the configuration lock and the disk.
+    void ChangeName(mDownloadFile *record, const wxString &newName, int depth = 0,
+                    bool movePartFiles = true);
 
     // The properties edit; the destination gets a trailing separator.
     void ChangeDownload(mDownloadFile *record, mUrlList *list, const wxString &destination,

@@ -3,6 +3,7 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 namespace {
 
@@ -125,6 +126,35 @@ TEST_F(DownloadList, ChangeNameDeletesTheOldGroupButNeverOtherGroups) {
                      name.Contains("\\") || name.Contains("\n"))
             << hostile << " -> " << name;
     }
+}
+
+TEST_F(DownloadList, ChangeNameTakesThePartFilesAlong) {
+    const wxString dir = TestHomeDir() + "/parts";
+    ASSERT_TRUE(wxMkdir(dir));
+    mUrlList *urls = new mUrlList;
+    urls->Append(new mUrlName("http://h/old.bin"));
+    mDownloadFile *record = list.NewDownloadRegister(urls, "/dl", dir, -1, 3, "", "", "", "", "", 0, 0, 0);
+    Register("http://h/new.bin");
+    const auto part = [&dir](const wxString &name, int i) { return dir + "/." + name + ".tarnvale" + wxString::Format("%d", i); };
+    WriteTextFile(part("old.bin", 0), "zero");
+    WriteTextFile(part("old.bin", 2), "two");
+    WriteTextFile(part("2-new.bin", 2), "stale");    // left over from a removed download
+    WriteTextFile(part("2-new.bin", 1), "stale one"); // the record has no part 1 file
+
+    // "new.bin" is taken: the record becomes 2-new.bin, and so do its files.
+    list.ChangeName(record, "new.bin");
+    ASSERT_EQ(record->GetName(), "2-new.bin");
+    EXPECT_FALSE(wxFileExists(part("old.bin", 0)));
+    EXPECT_FALSE(wxFileExists(part("old.bin", 2)));
+    EXPECT_EQ(ReadTextFile(part("2-new.bin", 0)), "zero");
+    EXPECT_EQ(ReadTextFile(part("2-new.bin", 2)), "two");
+    EXPECT_EQ(ReadTextFile(part("2-new.bin", 1)), "stale one");
+
+    // Renamed for a metalink document fetched again: the files stay with the file's name.
+    list.ChangeName(record, "doc.metalink", 0, false);
+    EXPECT_EQ(record->GetName(), "doc.metalink");
+    EXPECT_EQ(ReadTextFile(part("2-new.bin", 0)), "zero");
+    EXPECT_FALSE(wxFileExists(part("doc.metalink", 0)));
 }
 
 TEST_F(DownloadList, ChangePositionSwapsIndicesAndSorts) {

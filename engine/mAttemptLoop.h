@@ -1,0 +1,50 @@
+#ifndef TARNVALE_ENGINE_MATTEMPTLOOP_H
+#define TARNVALE_ENGINE_MATTEMPTLOOP_H
+
+#include "engine/mConnectionStep.h"
+
+#include <wx/longlong.h>
+
+#include <memory>
+
+class mPart;
+class mUrlName;
+
+// The body of a part thread: resets the part's state, reads the retry and
+// proxy settings, then makes connection attempts until the part is done,
+// stopped or has failed for good. Part 0 leads: its first connection of a
+// start decides the layout, it counts the attempts and it finishes the
+// download; the other parts wait for the layout and retry as long as part
+// 0's count allows.
+//
+// Threads: runs on the part's worker thread and returns when the part is
+// over; blocks on connections, the disk and its waits (10 ms polls, 500 ms
+// while part 0 waits for the others).
+class mAttemptLoop {
+public:
+    explicit mAttemptLoop(mPart &part);
+    virtual ~mAttemptLoop();
+
+    void Run();
+
+protected:
+    // The connection step for an address: local files always read the file,
+    // HTTP (and every other address while the proxy is on) and FTP have
+    // their own steps; null when the address's protocol has none.
+    virtual std::unique_ptr<mConnectionStep> StepFor(const mUrlName &url);
+
+private:
+    bool WaitForLayout();
+    bool BuildProxy();
+    // One attempt; continueAtOnce is set when a follow-up moved the download
+    // elsewhere (no attempt counted, no pause).
+    int Attempt(bool *continueAtOnce);
+    wxLongLong_t ResumePosition();
+    int PauseBetweenAttempts();
+
+    mPart &part;
+    int attemptLimit = 0;
+    int pauseSeconds = 0;
+};
+
+#endif

@@ -1,0 +1,21 @@
+#ifndef TARNVALE_ENGINE_MCLOCK_H
+#define TARNVALE_ENGINE_MCLOCK_H
+
+#include <wx/longlong.h>
+
+// The time source of the engine's waits, pacing and speed windows. The part
+// threads take it as an argument so tests can run a clock of their own.
+class mClock {
+public:
+    virtual ~mClock();
+
+    // Monotonic milliseconds; any thread, never blocks.
+    virtual wxLongLong_t NowMs() = 0;
+    // Blocks the calling thread for about `ms` milliseconds.
+    virtual void SleepMs(int ms) = 0;
+
+    // The wall clock every production thread uses; any thread.
+    static mClock &Real();
+};
+
+#endif

@@ -1,0 +1,229 @@
+#include "engine/mDownloadFinisher.h"
+
+#include "engine/mClock.h"
+#include "engine/mPart.h"
+#include "model/MyUtilFunctions.h"
+#include "model/mConstants.h"
+#include "model/mDownloadList.h"
+#include "model/wxMD5.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+bool AnythingAt(const wxString &path) {
+    return wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+}
+
+// The bytes part i holds when complete.
+wxLongLong_t ExpectedSize(const mDownloadFile &record, int i) { return record.partSize[i]; }
+
+} // namespace
+
+mDownloadFinisher::mDownloadFinisher(mPart &part) : part(part) {}
+
+void mDownloadFinisher::WaitUntilAllFinished(mDownloadFile &record, mClock &clock, bool stopWhenStopped) {
+    const int parts = record.GetNumberofParts();
+    if (parts <= 1)
+        return;
+    for (;;) {
+        bool running = false;
+        for (int i = 1; i < parts && i < MAX_PARTS; ++i)
+            running = running || !record.partEnded[i];
+        if (stopWhenStopped && record.GetStatus() == STATUS_STOPPED)
+            return;
+        clock.SleepMs(500);
+        if (stopWhenStopped && record.GetStatus() == STATUS_STOPPED)
+            return;
+        if (!running)
+            return;
+    }
+}
+
+int mDownloadFinisher::FinishDownload() {
+    mDownloadFile *record = part.downloadFile;
+    const bool split = record->IsSplitted();
+    if (split) {
+        part.PrintMessage(_("Waiting for the other pieces...\n"), HTMLNORMAL);
+        WaitUntilAllFinished(*record, part.clock, true);
+    }
+    if (record->GetStatus() == STATUS_STOPPED)
+        return 1;
+    if (split)
+        part.PrintMessage(_("Putting all the pieces together...\n"), HTMLNORMAL);
+    record->SetFinishedDateTime(wxDateTime::Now());
+
+    int result = 0;
+    wxString destination;
+    if (!JoinFiles(&destination)) {
+        part.PrintMessage(_("Error joining the pieces.\nTry to restart the download.\n"), HTMLERROR);
+        record->abortDownload = true;
+        result = -1;
+    } else {
+        part.PrintMessage(_("Checking MD5...\n"), HTMLNORMAL);
+        record->SetExposedName(_("Checking MD5 ... (") + record->GetName() + ")");
+        wxMD5 md5{wxFileName(destination)};
+        const wxString digest = md5.GetDigest(false);
+        part.PrintMessage("MD5 = " + digest + "\n", HTMLNORMAL);
+        record->SetMD5(digest);
+        record->UnSetExposedName();
+        const mMetalinkData *metalink = record->GetMetalinkData();
+        const wxString expected = metalink ? metalink->md5 : wxString();
+        if (!expected.empty()) {
+            part.PrintMessage(_("Comparing expected and calculated MD5...\n"), HTMLNORMAL);
+            if (expected.Lower() == digest.Lower()) {
+                part.PrintMessage(_("File verified successfully\n"), HTMLNORMAL);
+                part.PrintMessage(_("Finished\n"), HTMLNORMAL);
+            } else {
+                part.PrintMessage(_("Error comparing MD5.\n"), HTMLERROR);
+                record->abortDownload = true;
+                result = -1;
+            }
+        } else {
+            part.PrintMessage(_("Finished\n"), HTMLNORMAL);
+        }
+    }
+    record->SetAsFinished();
+    return result;
+}
+
+bool mDownloadFinisher::CheckPartFiles(int parts) {
+    const mDownloadFile &record = *part.downloadFile;
+    for (int i = 0; i < parts; ++i) {
+        const wxString path = part.PartFilePath(i);
+        const wxLongLong_t expected = ExpectedSize(record, i);
+        const bool exists = wxFileExists(path);
+        // A part of no bytes may never have made its file.
+        if (!exists && expected == 0)
+            continue;
+        if (!exists) {
+            part.PrintMessage(_("The part file ") + part.PartFileName(i) + _(" is missing.\n"), HTMLERROR);
+            return false;
+        }
+        const wxLongLong_t held = mPart::CurrentSize(record.GetTemporaryDestination(), part.PartFileName(i));
+        if (held != expected) {
+            part.PrintMessage(_("The part file ") + part.PartFileName(i) + _(" holds ") + mPart::Decimal(held) +
+                                  _(" bytes instead of ") + mPart::Decimal(expected) + ".\n",
+                              HTMLERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
+    mDownloadFile *record = part.downloadFile;
+    const bool split = record->IsSplitted();
+    const int parts = split ? record->GetNumberofParts() : 1;
+
+    if (!CheckPartFiles(parts))
+        return false;
+
+    if (split) {
+        wxLongLong free = 0;
+        if (!wxGetDiskSpace(record->GetDestination(), nullptr, &free))
+            free = 0;
+        if (free.GetValue() < record->partSize[parts - 1]) {
+            part.PrintMessage(_("There isn't enough disk space to join the file parts.\n"), HTMLERROR);
+            return false;
+        }
+    }
+
+    // A file of the download's name stays untouched: the download takes the
+    // finish time in front of its name (its part files follow the rename).
+    if (AnythingAt(part.DestinationPath())) {
+        const wxLongLong_t ms = record->GetFinishedDateTime().GetValue().GetValue();
+        const long seconds = ms >= 0 && ms / 1000 <= 2147483646LL ? static_cast<long>(ms / 1000) : -1;
+        const wxString newName = MyUtilFunctions::int2wxstr(seconds, 0) + " - " + record->GetName();
+        if (part.downloadList)
+            part.downloadList->ChangeName(record, newName, 0);
+        if (AnythingAt(part.DestinationPath())) {
+            part.PrintMessage(_("The file ") + part.DestinationPath() + _(" already exists.\n"), HTMLERROR);
+            return false;
+        }
+    }
+    const wxString destination = part.DestinationPath();
+    *destinationPath = destination;
+
+    const wxString first = part.PartFilePath(0);
+    bool moved;
+    if (!wxFileExists(first) && ExpectedSize(*record, 0) == 0) {
+        wxFile empty;
+        moved = empty.Create(destination, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    } else {
+        moved = wxRenameFile(first, destination, false);
+    }
+    if (!moved)
+        return false;
+    if (!split)
+        return true;
+
+    wxFile out;
+    if (!out.Open(destination, wxFile::write_append)) {
+        RollBack(destination);
+        return false;
+    }
+    for (int i = 1; i < parts; ++i) {
+        if (!AppendPart(out, part.PartFilePath(i), ExpectedSize(*record, i))) {
+            out.Close();
+            RollBack(destination);
+            return false;
+        }
+    }
+    return out.Close();
+}
+
+bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size) {
+    const wxString name = wxFileName(path).GetFullName();
+    if (size == 0 && !wxFileExists(path))
+        return true;
+    wxFile in;
+    if (!in.Open(path, wxFile::read)) {
+        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
+        return false;
+    }
+    std::vector<char> block(JOIN_BLOCK);
+    wxLongLong_t copied = 0;
+    for (;;) {
+        const ssize_t got = in.Read(block.data(), block.size());
+        if (got == wxInvalidOffset) {
+            part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (destination.Write(block.data(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
+            part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+            return false;
+        }
+        copied += got;
+    }
+    in.Close();
+    if (copied != size) {
+        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
+        return false;
+    }
+    // Appended in full: only now may its own copy go.
+    if (!destination.Flush()) {
+        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+        return false;
+    }
+    wxRemoveFile(path);
+    return true;
+}
+
+void mDownloadFinisher::RollBack(const wxString &destinationPath) {
+    // Part 0's bytes go back to its part file, so a later start resumes from
+    // it; parts already appended and deleted are fetched again.
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::path(destinationPath.fn_str().data()),
+                                 static_cast<std::uintmax_t>(part.downloadFile->partSize[0]), error);
+    if (!error)
+        wxRenameFile(destinationPath, part.PartFilePath(0), false);
+}

@@ -1,0 +1,50 @@
+#ifndef TARNVALE_ENGINE_MDOWNLOADFINISHER_H
+#define TARNVALE_ENGINE_MDOWNLOADFINISHER_H
+
+#include <wx/file.h>
+#include <wx/longlong.h>
+#include <wx/string.h>
+
+class mClock;
+class mDownloadFile;
+class mPart;
+
+// Part 0's finishing of a download whose range it has completed: waits for
+// the other parts, joins the part files into the destination file (renaming
+// the download when a file of its name is there already), computes the MD5
+// digest, compares it with a metalink document's and marks the record
+// finished. Everything is logged in part 0's message log.
+//
+// Threads: part 0's worker thread; blocks on the disk and in the 500 ms
+// polls of the wait.
+class mDownloadFinisher {
+public:
+    explicit mDownloadFinisher(mPart &part);
+
+    // 1 found stopped (nothing changed), 0 finished, -1 failed
+    // (abortDownload set; the part files are kept for a later start).
+    int FinishDownload();
+
+    // Joins the part files into the destination file, whose path it returns
+    // in destinationPath (after any rename). Checks before it moves
+    // anything: every part file must hold exactly its part's bytes. A part
+    // file is deleted only once appended in full. False: nothing is lost,
+    // the download can be resumed.
+    bool JoinFiles(wxString *destinationPath);
+
+    // Returns once parts 1 .. n-1 have ended (at least 500 ms for two or more
+    // parts), or, with stopWhenStopped, once the download is stopped.
+    static void WaitUntilAllFinished(mDownloadFile &record, mClock &clock, bool stopWhenStopped);
+
+    // Bytes copied per block of the join.
+    static const size_t JOIN_BLOCK = 614400;
+
+private:
+    bool CheckPartFiles(int parts);
+    bool AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size);
+    void RollBack(const wxString &destinationPath);
+
+    mPart &part;
+};
+
+#endif

@@ -1,0 +1,117 @@
+#include "engine/mLocalFileConnection.h"
+
+#include "engine/mPart.h"
+#include "engine/mStreamSource.h"
+#include "model/mConstants.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/wfstream.h>
+
+#include <string>
+
+namespace {
+
+int HexValue(wxUniChar c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Removes every part file of the record, as when a source changed size.
+void RemovePartFiles(mPart &part) {
+    mDownloadFile *record = part.downloadFile;
+    for (int i = 0; i < record->GetNumberofParts(); ++i) {
+        const wxString path = part.PartFilePath(i);
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+        record->partCompleted[i] = 0;
+    }
+}
+
+} // namespace
+
+wxString mLocalFileConnection::LocalPath(const mUrlName &url) {
+    const wxString escaped = url.GetDir() + url.GetFullRealName();
+    std::string bytes;
+    for (size_t i = 0; i < escaped.length(); ++i) {
+        const wxUniChar c = escaped[i];
+        if (c == '%' && i + 2 < escaped.length() && HexValue(escaped[i + 1]) >= 0 &&
+            HexValue(escaped[i + 2]) >= 0) {
+            bytes += static_cast<char>(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
+            i += 2;
+        } else {
+            bytes += wxString(c).utf8_string();
+        }
+    }
+    const wxString decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
+    if (decoded.empty() || decoded.find(wxUniChar(0)) != wxString::npos)
+        return escaped;
+    return decoded;
+}
+
+std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLong_t &position) {
+    mDownloadFile *record = part.downloadFile;
+    const bool leader = part.index == 0;
+    if (leader)
+        record->SetContentType(_("Not available"));
+    const wxString path = LocalPath(part.currentUrl);
+    const wxString name = part.currentUrl.GetFullRealName();
+    part.reconnect = false;
+    // Before any test: a local file can always be resumed.
+    if (leader)
+        record->SetRestartSupport(true);
+    if (part.IsStopped())
+        return nullptr;
+
+    part.PrintMessage(_("Looking for file ") + name + "...\n", HTMLNORMAL);
+    if (!wxFileExists(path)) {
+        part.PrintMessage(_("File not found.\n"), HTMLERROR);
+        return nullptr;
+    }
+    wxFile file(path, wxFile::read);
+    part.PrintMessage(_("Verifying the size of the ") + name + "...\n", HTMLNORMAL);
+    if (!file.IsOpened()) {
+        part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
+        return nullptr;
+    }
+    if (part.savedSize >= 0) {
+        record->totalSize = part.savedSize;
+        part.savedSize = -1;
+    }
+    if (record->IsMetalink())
+        part.savedSize = record->totalSize;
+
+    const wxLongLong_t size = file.Length();
+    part.PrintMessage(_("File size: ") + mPart::Decimal(size) + "\n", HTMLSERVER);
+    if (leader) {
+        // A file that changed size since the parts were fetched would join
+        // into a file of mixed, misplaced bytes: start over, as for FTP.
+        const wxLongLong_t known = record->totalSize;
+        if (known > 0 && known != size && !record->IsMetalink()) {
+            part.PrintMessage(_("The file size has changed since the last time.\n"
+                                "Removing the partially downloaded files...\n"),
+                              HTMLERROR);
+            RemovePartFiles(part);
+            record->totalSize = size;
+            record->MarkWriteAsPending(true);
+            position = 0;
+            part.reconnect = true;
+            return nullptr;
+        }
+        record->totalSize = size;
+    }
+    record->partCompleted[part.index] = position - record->partStartPoint[part.index];
+    file.Close();
+
+    part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
+    auto stream = std::make_unique<wxFileInputStream>(path);
+    if (stream->IsOk())
+        stream->SeekI(position, wxFromStart);
+    return std::make_unique<mStreamSource>(std::move(stream));
+}

@@ -1,0 +1,89 @@
+#include "engine/mPart.h"
+
+#include "model/mConstants.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+
+mPart::mPart(mDownloadFile *record, int index, mOptions *options, mDownloadList *list,
+             wxEvtHandler *handler, mClock &clock)
+    : downloadFile(record), index(index), options(options), downloadList(list), handler(handler),
+      clock(clock) {}
+
+void mPart::PrintMessage(const wxString &message, const wxString &colour) {
+    wxString text = EscapeHtml(message);
+    text.Replace("\r", "");
+    text.Replace("\n", "<BR>");
+    downloadFile->AppendPartMessage(index, "<font size=1 color=" + colour + ">" + text + "</font>");
+}
+
+void mPart::Post(wxEventType type, int integer, const wxString &text) const {
+    if (!handler)
+        return;
+    wxThreadEvent *event = new wxThreadEvent(type, 0);
+    event->SetInt(integer);
+    // The GUI thread reads it later: no buffer may be shared with this thread.
+    event->SetString(wxString(text.wc_str()));
+    wxQueueEvent(handler, event);
+}
+
+wxString mPart::PartFileName(int part) const {
+    return PREFIX + downloadFile->GetName() + EXT + Decimal(part);
+}
+
+wxString mPart::PartFilePath(int part) const {
+    return JoinPath(downloadFile->GetTemporaryDestination(), PartFileName(part));
+}
+
+wxString mPart::DestinationPath() const {
+    return JoinPath(downloadFile->GetDestination(), downloadFile->GetName());
+}
+
+wxLongLong_t mPart::CurrentSize(const wxString &directory, const wxString &fileName) {
+    const wxString path = JoinPath(directory, fileName);
+    if (!wxFileExists(path))
+        return 0;
+    wxFile file(path, wxFile::read);
+    if (!file.IsOpened())
+        return 0;
+    const wxFileOffset length = file.Length();
+    return length > 0 ? length : 0;
+}
+
+wxString mPart::JoinPath(const wxString &directory, const wxString &name) {
+    if (directory.empty() || directory.EndsWith(SEPARATOR_DIR))
+        return directory + name;
+    return directory + SEPARATOR_DIR + name;
+}
+
+wxString mPart::LoggableAddress(const mUrlName &url) {
+    const wxString full = url.GetFullPath();
+    if (!url.HasUserInfo())
+        return full;
+    // The login sits between "//" and the first "@" after it.
+    const size_t start = full.find("//");
+    const size_t at = start == wxString::npos ? wxString::npos : full.find('@', start + 2);
+    if (at == wxString::npos)
+        return full;
+    return full.Left(start + 2) + "***" + full.Mid(at);
+}
+
+wxString mPart::EscapeHtml(const wxString &text) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+wxString mPart::Decimal(wxLongLong_t value) {
+    return wxString::Format("%" wxLongLongFmtSpec "d", value);
+}

@@ -1,0 +1,80 @@
+#ifndef TARNVALE_ENGINE_MPART_H
+#define TARNVALE_ENGINE_MPART_H
+
+#include "model/mDownloadFile.h"
+#include "model/mUrlName.h"
+
+#include <wx/event.h>
+#include <wx/longlong.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class mClock;
+class mDownloadList;
+class mOptions;
+
+// One part of one download as its worker sees it: the shared record and
+// settings it works on, where it reports, and the state that the attempt
+// loop and the connection steps hand to one another during one start.
+//
+// Threads: an mPart belongs to its part's worker thread; every step of the
+// engine that runs on that thread may use it. The record, the settings and
+// the download list it points to are shared and synchronised by themselves.
+class mPart {
+public:
+    // handler may be null (no main window, as in tests): nothing is posted.
+    mPart(mDownloadFile *record, int index, mOptions *options, mDownloadList *list,
+          wxEvtHandler *handler, mClock &clock);
+    mPart(const mPart &) = delete;
+    mPart &operator=(const mPart &) = delete;
+
+    mDownloadFile *const downloadFile;
+    const int index;
+    mOptions *const options;
+    mDownloadList *const downloadList;
+    wxEvtHandler *const handler;
+    mClock &clock;
+
+    // The address being fetched.
+    mUrlName currentUrl;
+    // The next connection keeps currentUrl (redirect, restart from scratch).
+    bool reconnect = false;
+    // Part 0's copy of totalSize while the source is a metalink document;
+    // -1 = nothing saved.
+    wxLongLong_t savedSize = 0;
+    // The HTTP proxy, while one is in use.
+    bool useProxy = false;
+    std::unique_ptr<mUrlName> proxyUrl;
+    wxString proxyAuthorization;
+
+    // Appends one HTML element to this part's message log. The text is
+    // escaped, so a server's reply cannot add markup; "\r" is dropped and
+    // "\n" becomes "<BR>". The caller translates.
+    void PrintMessage(const wxString &message, const wxString &colour);
+
+    // Posts an event to the main window (a deep copy of text); does
+    // nothing without a handler. Never blocks.
+    void Post(wxEventType type, int integer = 0, const wxString &text = wxString()) const;
+
+    bool IsStopped() const { return downloadFile->GetStatus() == STATUS_STOPPED; }
+
+    // "." + name + ".tarnvale" + part, for the record's current name.
+    wxString PartFileName(int part) const;
+    // That file in the part-file directory.
+    wxString PartFilePath(int part) const;
+    // The finished file: the destination directory and the record's name.
+    wxString DestinationPath() const;
+
+    // A file's length, 0 when it does not exist. Any thread.
+    static wxLongLong_t CurrentSize(const wxString &directory, const wxString &fileName);
+    // dir + "/" + name, without doubling a separator.
+    static wxString JoinPath(const wxString &directory, const wxString &name);
+    // An address as it may be logged or posted: a login in it is masked.
+    static wxString LoggableAddress(const mUrlName &url);
+    // "&", "<" and ">" as HTML entities.
+    static wxString EscapeHtml(const wxString &text);
+    static wxString Decimal(wxLongLong_t value);
+};
+
+#endif

@@ -1,0 +1,211 @@
+// The attempt loop of one part, run on the test's thread in simulated time.
+#include "EngineTestSupport.h"
+#include "engine/mAttemptLoop.h"
+#include "engine/mPart.h"
+#include "engine/mStreamSource.h"
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+// A server that cannot resume: every connection delivers the file from its
+// first byte, and the first connections drop after `dropAfter` bytes.
+class NoResumeStep : public mConnectionStep {
+public:
+    NoResumeStep(const wxString &path, int *drops, size_t dropAfter)
+        : path(path), drops(drops), dropAfter(dropAfter) {}
+
+    std::unique_ptr<mPartSource> Connect(mPart &part, wxLongLong_t &) override {
+        part.reconnect = false;
+        mDownloadFile *record = part.downloadFile;
+        record->SetContentType("application/octet-stream");
+        record->SetRestartSupport(false);
+        wxFile file(path);
+        record->totalSize = file.Length();
+        record->partCompleted[0] = 0;
+        auto stream = std::make_unique<wxFileInputStream>(path);
+        if (*drops > 0) {
+            --*drops;
+            return std::make_unique<Dropping>(std::move(stream), dropAfter);
+        }
+        return std::make_unique<mStreamSource>(std::move(stream));
+    }
+
+private:
+    class Dropping : public mPartSource {
+    public:
+        Dropping(std::unique_ptr<wxInputStream> stream, size_t left) : stream(std::move(stream)), left(left) {}
+        bool Open(mPart &) override { return true; }
+        size_t Read(void *buffer, size_t size) override {
+            const size_t got = stream->Read(buffer, std::min(size, left)).LastRead();
+            left -= got;
+            return got;
+        }
+
+    private:
+        std::unique_ptr<wxInputStream> stream;
+        size_t left;
+    };
+
+    wxString path;
+    int *drops;
+    size_t dropAfter;
+};
+
+class Loop : public mAttemptLoop {
+public:
+    Loop(mPart &part, std::unique_ptr<mConnectionStep> (*make)(void *), void *context)
+        : mAttemptLoop(part), make(make), context(context) {}
+
+protected:
+    std::unique_ptr<mConnectionStep> StepFor(const mUrlName &url) override {
+        return make ? make(context) : mAttemptLoop::StepFor(url);
+    }
+
+private:
+    std::unique_ptr<mConnectionStep> (*make)(void *);
+    void *context;
+};
+
+class AttemptLoop : public testing::Test {
+protected:
+    AttemptLoop() {
+        dir = MakeTestDir("dl");
+        harness.clock = &clock;
+    }
+
+    // Runs part 0 of a one-part download of `address` to its end, as its
+    // thread would, right after the start routine.
+    mDownloadFile *RunOnePart(const wxString &address, std::unique_ptr<mConnectionStep> (*make)(void *) = nullptr,
+                              void *context = nullptr) {
+        record = harness.AddDownload(address, 1, dir);
+        return Rerun(make, context);
+    }
+
+    mDownloadFile *Rerun(std::unique_ptr<mConnectionStep> (*make)(void *) = nullptr, void *context = nullptr) {
+        record->PutOnQueue();
+        record->WaitSplit();
+        mPart part(record, 0, &harness.options, &harness.list, nullptr, clock);
+        Loop(part, make, context).Run();
+        return record;
+    }
+
+    wxString Log() { return EngineHarness::LogText(record, 0); }
+
+    EngineHarness harness;
+    FakeClock clock;
+    wxString dir;
+    mDownloadFile *record = nullptr;
+};
+
+} // namespace
+
+TEST_F(AttemptLoop, AOnePartLocalDownloadFinishes) {
+    const std::string bytes = PatternBytes(700000);
+    WriteBytes(dir + "/src.bin", bytes);
+    MakeTestDir("out");
+    record = harness.AddDownload("file://" + dir + "/src.bin", 1, TestHomeDir() + "/out");
+    Rerun();
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+    EXPECT_TRUE(record->IsSplitted()); // one range covering the whole file
+    EXPECT_EQ(ReadBytes(TestHomeDir() + "/out/src.bin"), bytes);
+    EXPECT_EQ(record->GetMD5(), DigestOf(bytes));
+    EXPECT_EQ(record->GetCurrentAttempt(), 2);
+}
+
+TEST_F(AttemptLoop, WithOneAttemptOrNoneAFailureGivesUpAtOnce) {
+    for (int attempts : {0, 1}) {
+        harness.options.attempts = attempts;
+        harness.options.attemptsTime = 30;
+        const wxLongLong_t before = clock.NowMs();
+        RunOnePart("file://" + dir + "/missing.bin");
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << attempts;
+        EXPECT_TRUE(record->abortDownload) << attempts;
+        EXPECT_EQ(Log(), "Looking for file missing.bin...\nFile not found.\n") << attempts;
+        EXPECT_LT(clock.NowMs() - before, 1000) << attempts;
+    }
+}
+
+TEST_F(AttemptLoop, FailedAttemptsArePausedAndCounted) {
+    harness.options.attempts = 3;
+    harness.options.attemptsTime = 30;
+    const wxLongLong_t before = clock.NowMs();
+    RunOnePart("file://" + dir + "/missing.bin");
+    EXPECT_EQ(record->GetStatus(), STATUS_ERROR);
+    EXPECT_GE(clock.NowMs() - before, 60000);
+    EXPECT_EQ(Log(), "Looking for file missing.bin...\nFile not found.\n"
+                     "New attempt in 30 seconds\nAttempt 2 of 3 ...\n"
+                     "Looking for file missing.bin...\nFile not found.\n"
+                     "New attempt in 30 seconds\nAttempt 3 of 3 ...\n"
+                     "Looking for file missing.bin...\nFile not found.\n");
+}
+
+TEST_F(AttemptLoop, ProtocolsWithoutAStepFailAtOnce) {
+    harness.options.attempts = 5;
+    for (const char *address : {"http://127.0.0.1:9/f.bin", "ftp://127.0.0.1:9/f.bin", "https://host/f.bin"}) {
+        RunOnePart(address);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << address;
+        EXPECT_EQ(Log(), "This protocol isn't supported.\n") << address;
+    }
+}
+
+TEST_F(AttemptLoop, TheProxyPlaysNoPartForLocalFilesButMustBeAnHttpAddress) {
+    const std::string bytes = PatternBytes(1000);
+    WriteBytes(dir + "/src.bin", bytes);
+    MakeTestDir("out");
+    mProxySettings proxy;
+    proxy.use = true;
+    proxy.server = "127.0.0.1";
+    proxy.port = "3128";
+    harness.options.SetProxy(proxy);
+    record = harness.AddDownload("file://" + dir + "/src.bin", 1, TestHomeDir() + "/out");
+    Rerun();
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+    EXPECT_EQ(ReadBytes(TestHomeDir() + "/out/src.bin"), bytes);
+
+    // An address of another kind ends the download before any attempt.
+    proxy.server = "ftp://127.0.0.1";
+    harness.options.SetProxy(proxy);
+    harness.options.attempts = 5;
+    RunOnePart("file://" + dir + "/src.bin");
+    EXPECT_EQ(record->GetStatus(), STATUS_ERROR);
+    EXPECT_EQ(Log(), "\nProxy not found.\n");
+}
+
+std::unique_ptr<mConnectionStep> MakeNoResume(void *context);
+
+struct NoResumeServer {
+    wxString path;
+    int drops;
+};
+
+std::unique_ptr<mConnectionStep> MakeNoResume(void *context) {
+    auto *server = static_cast<NoResumeServer *>(context);
+    return std::make_unique<NoResumeStep>(server->path, &server->drops, 300000);
+}
+
+TEST_F(AttemptLoop, ARetryWithoutResumeStartsOverInsteadOfAppending) {
+    // 800,000 bytes from a server that cannot resume and drops the first two
+    // connections after 300,000 bytes: every retry starts from byte 0.
+    const std::string bytes = PatternBytes(800000);
+    WriteBytes(dir + "/src.bin", bytes);
+    MakeTestDir("out");
+    harness.options.attempts = 5;
+    NoResumeServer server{dir + "/src.bin", 2};
+    record = harness.AddDownload("http://127.0.0.1:9/src.bin", 1, TestHomeDir() + "/out");
+    Rerun(MakeNoResume, &server);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << Log();
+    EXPECT_EQ(server.drops, 0);
+    EXPECT_EQ(ReadBytes(TestHomeDir() + "/out/src.bin"), bytes);
+
+    // A start that finds part of the file from an earlier start does the same.
+    record = harness.AddDownload("http://127.0.0.1:9/src.bin", 4, TestHomeDir() + "/out",
+                                 MakeTestDir("parts"));
+    WriteBytes(TestHomeDir() + "/parts/.src.bin.tarnvale0", bytes.substr(0, 123456));
+    server.drops = 0;
+    Rerun(MakeNoResume, &server);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << Log();
+    EXPECT_FALSE(record->IsSplitted());
+    EXPECT_EQ(ReadBytes(TestHomeDir() + "/out/" + record->GetName()), bytes);
+}
