@@ -66,7 +66,9 @@ wxLongLong_t mAttemptLoop::ResumePosition() {
         const wxString full = part.currentUrl.GetFullPath();
         if (part.downloadList)
             part.downloadList->ChangeName(record, full.AfterLast('/'), 0, false);
-        position = 0;
+        // The document is fetched whole: what an earlier attempt left of it
+        // must not stay in front of the new bytes.
+        position = mSplitRule::DropPartZero(part);
     } else {
         position = mPart::CurrentSize(record->GetTemporaryDestination(), part.PartFileName(part.index));
     }

@@ -1,11 +1,270 @@
 #include "views/mFinishedList.h"
 
+#include "model/MyUtilFunctions.h"
+#include "model/mConfiguration.h"
+#include "model/mConstants.h"
+#include "views/mViewContext.h"
+#include "views/mViewTools.h"
+
+#include <wx/datetime.h>
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/translation.h>
+#include <wx/xrc/xmlres.h>
+
+#include <vector>
+
 wxIMPLEMENT_DYNAMIC_CLASS(mFinishedList, wxListCtrl);
 
+wxBEGIN_EVENT_TABLE(mFinishedList, wxListCtrl)
+    EVT_LIST_ITEM_SELECTED(XRCID("finishedlist"), mFinishedList::OnSelected)
+    EVT_LIST_ITEM_DESELECTED(XRCID("finishedlist"), mFinishedList::OnDeselected)
+    EVT_LIST_ITEM_RIGHT_CLICK(XRCID("finishedlist"), mFinishedList::OnRClick)
+    EVT_LIST_ITEM_ACTIVATED(XRCID("finishedlist"), mFinishedList::OnDoubleClick)
+    EVT_ENTER_WINDOW(mFinishedList::OnEnterWindow)
+    EVT_LEAVE_WINDOW(mFinishedList::OnLeaveWindow)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+struct Column {
+    const char *title;
+    int width;
+};
+
+const Column columns[FINISHED_COLUMNS] = {{"", 20}, {"Filename", 200}, {"Size", 100}, {"Finished", 120}};
+
+// Labels of the details rows 0 to 10; rows 11 and on hold further URLs.
+const char *const detailLabels[] = {"Name",     "File type", "Size", "Time",          "Destination",
+                                    "Started",  "Finished",  "MD5",  "Reference URL", "Comments",
+                                    "URLs"};
+const int DETAIL_ROWS = sizeof detailLabels / sizeof detailLabels[0];
+
+wxString Read(mConfiguration &config, const wxString &group, const wxString &key) {
+    wxString value;
+    config.ReadText(group + "/" + key, &value);
+    return value;
+}
+
+wxString Decimal(long value) { return wxString::Format("%ld", value); }
+
+// A stored number as written by hand or by an older version: garbage and
+// missing keys give the fallback, never a toolkit assertion.
+long StoredLong(const wxString &text, long fallback) {
+    long value;
+    return mParseLong(text, &value) ? value : fallback;
+}
+
+} // namespace
+
 mFinishedList::mFinishedList() : lastSelection(-1) {}
+
+wxString mFinishedList::GroupPath(const wxString &name) {
+    if (name.empty() || name == "." || name == ".." || name.Contains("/"))
+        return wxString();
+    return "/" + FINISHED_REG + "/" + name;
+}
+
+long mFinishedList::StoredMoment(const wxString &stored) {
+    const long seconds = StoredLong(stored, 0);
+    return seconds < 0 || seconds > 2147483646L ? -1 : seconds;
+}
+
+wxString mFinishedList::MomentText(const wxString &stored) {
+    const long seconds = StoredMoment(stored);
+    if (seconds < 0)
+        return wxString(); // the moment was never known
+    return wxDateTime(wxLongLong(seconds) * 1000).Format("%c");
+}
+
+int wxCALLBACK mFinishedList::CompareDates(wxIntPtr first, wxIntPtr second, wxIntPtr) {
+    if (first < second)
+        return 1;
+    if (first > second)
+        return -1;
+    return 0;
+}
+
+void mFinishedList::GenerateList(wxImageList *imageList) {
+    SelectUnselect(false, -1);
+    DeleteAllItems();
+    DeleteAllColumns();
+    images = imageList;
+    SetImageList(imageList, wxIMAGE_LIST_SMALL);
+    for (int i = 0; i < FINISHED_COLUMNS; ++i)
+        InsertColumn(i, *columns[i].title ? wxGetTranslation(columns[i].title) : wxString());
+    Freeze();
+    for (int i = 0; i < FINISHED_COLUMNS; ++i)
+        SetColumnWidth(i, columns[i].width);
+
+    // Read first, fill afterwards: no window call runs under the
+    // configuration lock.
+    struct Row {
+        wxString name, status, size, end;
+    };
+    std::vector<Row> rows;
+    {
+        mConfiguration config;
+        config->SetPath("/" + FINISHED_REG);
+        wxString name;
+        long cookie;
+        for (bool more = config->GetFirstGroup(name, cookie); more; more = config->GetNextGroup(name, cookie))
+            rows.push_back({name, wxString(), wxString(), wxString()});
+        config->SetPath("/");
+        for (Row &row : rows) {
+            const wxString group = GroupPath(row.name);
+            if (group.empty())
+                continue;
+            row.status = Read(config, group, STATUS_REG);
+            row.size = Read(config, group, SIZE_REG);
+            row.end = Read(config, group, END_REG);
+        }
+    }
+
+    for (const Row &stored : rows) {
+        if (GroupPath(stored.name).empty())
+            continue;
+        const long row = InsertItem(GetItemCount(), stored.name);
+        // The program stores "finished" here; a value without an image shows
+        // none.
+        const long status = StoredLong(stored.status, STATUS_FINISHED);
+        const int image = images && status >= 0 && status <= STATUS_SCHEDULE_QUEUE && status < images->GetImageCount()
+                              ? static_cast<int>(status)
+                              : -1;
+        SetItem(row, FINISHED_COL_STATUS, wxString(), image);
+        SetItem(row, FINISHED_COL_FILENAME, stored.name);
+        SetItem(row, FINISHED_COL_SIZE, MyUtilFunctions::ByteString(MyUtilFunctions::wxstrtolonglong(stored.size)));
+        SetItem(row, FINISHED_COL_FINISHED, MomentText(stored.end));
+        SetItemData(row, StoredMoment(stored.end));
+    }
+    SortItems(CompareDates, 0);
+    Thaw();
+    lastSelection = -1;
+}
+
+void mFinishedList::SelectUnselect(bool selected, int row) {
+    wxFrame *frame = context ? context->frame : nullptr;
+    lastSelection = row;
+
+    mViewTools::EnableMenuItem(frame, 0, "menuremove", selected);
+    for (const char *name : {"menuschedule", "menustart", "menustop"})
+        mViewTools::EnableMenuItem(frame, 0, name, false);
+    for (const char *name : {"menucopyurl", "menucopydownloaddata"})
+        mViewTools::EnableMenuItem(frame, 1, name, selected);
+    mViewTools::EnableMenuItem(frame, 3, "menuproperties", false);
+    for (const char *name : {"menumove", "menumd5", "menuopendestination", "menuagain"})
+        mViewTools::EnableMenuItem(frame, 3, name, selected);
+    mViewTools::EnableTool(frame, "toolremove", selected);
+
+    if (auto *details = wxDynamicCast(mViewTools::FindChild(frame, "infolist"), wxListCtrl)) {
+        details->ClearAll();
+        details->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 120);
+        details->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT, 400);
+        for (int i = 0; i < DETAIL_ROWS; ++i)
+            details->InsertItem(i, wxGetTranslation(detailLabels[i]));
+        if (selected)
+            FillDetails(details, row);
+    }
+    if (!selected)
+        SetCurrentSelection(row);
+}
+
+void mFinishedList::FillDetails(wxListCtrl *details, int row) {
+    if (row < 0 || row >= GetItemCount())
+        return;
+    const wxString name = GetItemText(row, FINISHED_COL_FILENAME);
+    details->SetItem(0, 1, name);
+    const wxString group = GroupPath(name);
+    if (group.empty())
+        return; // a name that is no plain group name reads nothing
+
+    wxString values[DETAIL_ROWS];
+    std::vector<wxString> moreUrls;
+    {
+        mConfiguration config;
+        const wxString size = Read(config, group, SIZE_REG);
+        values[1] = Read(config, group, CONTENTTYPE_REG);
+        values[2] = MyUtilFunctions::ByteString(MyUtilFunctions::wxstrtolonglong(size)) + " (" + size + " Bytes)";
+        values[3] = MyUtilFunctions::TimeString(MyUtilFunctions::wxstrtolonglong(Read(config, group, TIMEPASSED_REG)));
+        values[4] = Read(config, group, DESTINATION_REG);
+        values[5] = MomentText(Read(config, group, START_REG));
+        values[6] = MomentText(Read(config, group, END_REG));
+        values[7] = Read(config, group, MD5_REG);
+        values[8] = Read(config, group, REFERENCE_REG);
+        values[9] = Read(config, group, COMMENTS_REG);
+        values[10] = Read(config, group, URL_REG + "1");
+        for (long k = 2;; ++k) {
+            const wxString url = Read(config, group, URL_REG + Decimal(k));
+            if (url.empty())
+                break;
+            moreUrls.push_back(url);
+        }
+    }
+    // Addresses that carry a password are stored protected; none is shown
+    // with its password.
+    values[10] = mViewTools::ShownUrl(mUnprotectSecret(values[10]));
+    for (int i = 1; i < DETAIL_ROWS; ++i)
+        details->SetItem(i, 1, values[i]);
+    for (const wxString &url : moreUrls) {
+        const long at = details->InsertItem(details->GetItemCount(), wxString());
+        details->SetItem(at, 1, mViewTools::ShownUrl(mUnprotectSecret(url)));
+    }
+}
+
+mListSelection mFinishedList::GetCurrentSelection() {
+    if (context && context->frame && mViewTools::FindChild(context->frame, "notebook01") &&
+        mViewTools::NotebookPage(context->frame) != 1)
+        return mListSelection();
+    return mViewTools::SelectedRows(this);
+}
 
 int mFinishedList::GetCurrentLastSelection() {
     if (lastSelection >= GetItemCount())
         lastSelection = -1;
     return lastSelection;
+}
+
+void mFinishedList::SetCurrentSelection(int row) {
+    mViewTools::SelectOnly(this, row);
+    lastSelection = row;
+}
+
+void mFinishedList::OnSelected(wxListEvent &event) { SelectUnselect(true, static_cast<int>(event.GetIndex())); }
+
+void mFinishedList::OnDeselected(wxListEvent &) {
+    if (GetCurrentSelection().IsEmpty())
+        SelectUnselect(false, -1);
+}
+
+void mFinishedList::OnRClick(wxListEvent &) {
+    if (GetCurrentSelection().IsEmpty() || !context)
+        return;
+    wxMenu *menu = context->popupMenu;
+    for (const char *name : {"menuschedule", "menustart", "menustop"})
+        mViewTools::EnablePopupItem(menu, name, false);
+    for (const char *name : {"menuremove", "menumove", "menucopyurl", "menucopydownloaddata", "menumd5",
+                             "menuopendestination"})
+        mViewTools::EnablePopupItem(menu, name, true);
+    mViewTools::EnablePopupItem(menu, "menuproperties", false);
+    mViewTools::EnablePopupItem(menu, "menuagain", true);
+    mViewTools::PopupAtPointer(context->frame, menu);
+}
+
+void mFinishedList::OnDoubleClick(wxListEvent &) {
+    // The main window's Open Destination Directory command.
+    if (context)
+        mViewTools::SendMenuCommand(context->frame, "menuopendestination");
+}
+
+void mFinishedList::OnEnterWindow(wxMouseEvent &event) {
+    if (context)
+        mViewTools::SetStatusText(context->frame, 0, _("Double-click on the item to open the destination directory"));
+    event.Skip();
+}
+
+void mFinishedList::OnLeaveWindow(wxMouseEvent &event) {
+    if (context)
+        mViewTools::SetStatusText(context->frame, 0,
+                                  context->statusMessage ? context->statusMessage() : wxString());
+    event.Skip();
 }

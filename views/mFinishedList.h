@@ -1,24 +1,89 @@
 #ifndef TARNVALE_VIEWS_MFINISHEDLIST_H
 #define TARNVALE_VIEWS_MFINISHEDLIST_H
 
+#include "views/mListSelection.h"
+
 #include <wx/listctrl.h>
 
-// The list of finished downloads: the report list "finishedlist" of the
-// main window, created by the resource loader through its class record.
-// GUI thread only.
+struct mViewContext;
+class wxImageList;
+
+// Columns of the finished list.
+enum {
+    FINISHED_COL_STATUS = 0,
+    FINISHED_COL_FILENAME,
+    FINISHED_COL_SIZE,
+    FINISHED_COL_FINISHED,
+    FINISHED_COLUMNS
+};
+
+// The list of finished downloads: the report list "finishedlist" of the main
+// window, created by the resource loader through its class record. One row
+// per group under "files/finished", newest first; a row's file-name cell
+// names its group. The details list "infolist" shows the selected row's
+// stored data. GUI thread only; GenerateList and a selection read the
+// configuration file (taking its lock, so they wait while a part thread
+// renames a download); the right click runs the pop-up menu until it closes.
 class mFinishedList : public wxListCtrl {
 public:
     mFinishedList();
 
+    // The main window's side; set before the first GenerateList.
+    void SetContext(const mViewContext *viewContext) { context = viewContext; }
+
+    // Rebuilds the columns (titles translated now) and every row from the
+    // configuration file, sorted newest first. The image list stays the
+    // caller's.
+    void GenerateList(wxImageList *imageList);
+
+    // Records the selection state, enables menus and the remove tool to
+    // match, and rebuilds the details list (with the row's stored data when
+    // `selected`).
+    void SelectUnselect(bool selected, int row);
+
+    // The selected rows, ascending; empty unless the notebook shows page 1.
+    mListSelection GetCurrentSelection();
+
     // Index of the last selected row, -1 for none. An index that is no longer
-    // below the row count is reset to -1 first. Never blocks.
+    // below the row count is reset to -1 first.
     int GetCurrentLastSelection();
+
+    // Selects exactly `row` (none when negative) and records it.
+    void SetCurrentSelection(int row);
+
+    // Sort callback on the rows' finish times: newest first.
+    static int wxCALLBACK CompareDates(wxIntPtr first, wxIntPtr second, wxIntPtr unused);
+
+    // The absolute configuration path of a finished download's group, or ""
+    // when the name could climb out of "files/finished" (empty, ".", ".." or
+    // holding "/"). Every access to a finished group by name goes through it.
+    static wxString GroupPath(const wxString &name);
+
+    // A stored moment (seconds since 1970, decimal text) as the list shows
+    // it: "%c" in local time; "" for -1 (unset) and values out of range; a
+    // missing or unreadable value counts as 0.
+    static wxString MomentText(const wxString &stored);
+    // The same as the sort key: the seconds, -1 for unset or out of range.
+    static long StoredMoment(const wxString &stored);
 
     // The last selected row, -1 for none.
     int lastSelection;
 
 private:
+    void OnSelected(wxListEvent &event);
+    void OnDeselected(wxListEvent &event);
+    void OnRClick(wxListEvent &event);
+    void OnDoubleClick(wxListEvent &event);
+    void OnEnterWindow(wxMouseEvent &event);
+    void OnLeaveWindow(wxMouseEvent &event);
+
+    void FillDetails(wxListCtrl *details, int row);
+
+    const mViewContext *context = nullptr;
+    wxImageList *images = nullptr;
+
     wxDECLARE_DYNAMIC_CLASS(mFinishedList);
+    wxDECLARE_EVENT_TABLE();
 };
 
 #endif

@@ -1,11 +1,240 @@
 #include "views/mInProgressList.h"
 
+#include "model/MyUtilFunctions.h"
+#include "model/mDownloadList.h"
+#include "views/mViewContext.h"
+#include "views/mViewTools.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/stattext.h>
+#include <wx/translation.h>
+#include <wx/xrc/xmlres.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(mInProgressList, wxListCtrl);
 
+wxBEGIN_EVENT_TABLE(mInProgressList, wxListCtrl)
+    EVT_LIST_ITEM_SELECTED(XRCID("inprogresslist"), mInProgressList::OnSelected)
+    EVT_LIST_ITEM_DESELECTED(XRCID("inprogresslist"), mInProgressList::OnDeselected)
+    EVT_LIST_ITEM_RIGHT_CLICK(XRCID("inprogresslist"), mInProgressList::OnRClick)
+    EVT_LIST_ITEM_ACTIVATED(XRCID("inprogresslist"), mInProgressList::OnDoubleClick)
+    EVT_ENTER_WINDOW(mInProgressList::OnEnterWindow)
+    EVT_LEAVE_WINDOW(mInProgressList::OnLeaveWindow)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+struct Column {
+    const char *title; // translated when the columns are built
+    int width;
+};
+
+const Column columns[INPROGRESS_COLUMNS] = {
+    {"", 20},           {"Restart", 80},    {"Filename", 160}, {"Size", 100},
+    {"Completed", 100}, {"Percentage", 100}, {"Time Passed", 100}, {"Remaining", 100},
+    {"Speed", 100},     {"Attempts", 100},  {"URL", 300},
+};
+
+mDownloadFile *RecordAt(const mViewContext *context, int index) {
+    // Item() of an index past the end is a toolkit assertion.
+    if (!context || !context->downloadList || index < 0 || size_t(index) >= context->downloadList->GetCount())
+        return nullptr;
+    mDownloadList::compatibility_iterator node = context->downloadList->Item(index);
+    return node ? node->GetData() : nullptr;
+}
+
+} // namespace
+
 mInProgressList::mInProgressList() : lastSelection(-1) {}
+
+wxString mInProgressList::CellText(const mDownloadFile &record, int column) {
+    switch (column) {
+    case INPROGRESS_COL_RESTART:
+        switch (record.RestartSupport()) {
+        case RESTART_YES: return _("   [ Yes ]");
+        case RESTART_NO: return _("   [ No  ]");
+        default: return "   [     ]";
+        }
+    case INPROGRESS_COL_FILENAME: return record.GetExposedName();
+    case INPROGRESS_COL_SIZE: return MyUtilFunctions::ByteString(record.totalSize.load());
+    case INPROGRESS_COL_COMPLETED: return MyUtilFunctions::ByteString(record.totalCompleted.load());
+    case INPROGRESS_COL_PERCENTAGE: return MyUtilFunctions::int2wxstr(record.GetProgress(), 0) + " %";
+    case INPROGRESS_COL_TIMEPASSED: return MyUtilFunctions::TimeString(record.timePassed.load());
+    case INPROGRESS_COL_REMAINING: return MyUtilFunctions::TimeString(record.timeRemaining.load());
+    case INPROGRESS_COL_SPEED: return MyUtilFunctions::ByteString(record.speed.load()) + "/s";
+    case INPROGRESS_COL_ATTEMPTS: return MyUtilFunctions::int2wxstr(record.GetCurrentAttempt(), 0);
+    case INPROGRESS_COL_URL: return mViewTools::ShownUrl(record.GetFirstUrl().GetFullPath());
+    default: return wxString();
+    }
+}
+
+void mInProgressList::GenerateList(wxImageList *imageList) {
+    SelectUnselect(false, -1);
+    DeleteAllItems();
+    DeleteAllColumns();
+    images = imageList;
+    SetImageList(imageList, wxIMAGE_LIST_SMALL);
+    for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
+        InsertColumn(i, *columns[i].title ? wxGetTranslation(columns[i].title) : wxString(),
+                     wxLIST_FORMAT_LEFT);
+    // Freezing keeps the rows from being drawn one by one while they fill.
+    Freeze();
+    for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
+        SetColumnWidth(i, columns[i].width);
+    if (context && context->downloadList)
+        for (mDownloadList::compatibility_iterator node = context->downloadList->GetFirst(); node;
+             node = node->GetNext())
+            Insert(node->GetData(), -1, false);
+    SelectUnselect(false, -1);
+    Thaw();
+    lastSelection = -1;
+}
+
+int mInProgressList::StatusImage(int status) const {
+    return images && status >= 0 && status < images->GetImageCount() ? status : -1;
+}
+
+bool mInProgressList::UpdateCell(int row, int column, const wxString &text) {
+    if (GetItemText(row, column) == text)
+        return false;
+    SetItem(row, column, text);
+    return true;
+}
+
+int mInProgressList::Insert(mDownloadFile *record, int row, bool onTop) {
+    if (!record)
+        return row;
+    const int image = StatusImage(record->GetStatus());
+    if (row == -1) {
+        row = onTop ? 0 : GetItemCount();
+        row = static_cast<int>(InsertItem(row, wxString(), image));
+        for (int column = INPROGRESS_COL_RESTART; column < INPROGRESS_COLUMNS; ++column)
+            SetItem(row, column, CellText(*record, column));
+        return row;
+    }
+    if (row < 0 || row >= GetItemCount())
+        return row; // no such row: nothing to bring up to date
+
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    GetItem(item);
+    if (item.GetImage() != image) {
+        SetItemImage(row, image);
+        record->SetChangedSinceLastSave();
+    }
+    for (int column : {INPROGRESS_COL_RESTART, INPROGRESS_COL_FILENAME, INPROGRESS_COL_SIZE})
+        if (UpdateCell(row, column, CellText(*record, column)))
+            record->SetChangedSinceLastSave();
+    // The transfer values change on nearly every tick: written as a group.
+    for (int column = INPROGRESS_COL_COMPLETED; column <= INPROGRESS_COL_SPEED; ++column)
+        SetItem(row, column, CellText(*record, column));
+    record->SetChangedSinceLastSave();
+    for (int column : {INPROGRESS_COL_ATTEMPTS, INPROGRESS_COL_URL})
+        if (UpdateCell(row, column, CellText(*record, column)))
+            record->SetChangedSinceLastSave();
+    return row;
+}
+
+void mInProgressList::SelectUnselect(bool selected, int row) {
+    wxFrame *frame = context ? context->frame : nullptr;
+    if (!selected) {
+        if (auto *label = wxDynamicCast(mViewTools::FindChild(frame, "lblpreview"), wxStaticText))
+            label->SetLabel(_("File type") + ":\n");
+        if (wxWindow *button = mViewTools::FindChild(frame, "btnpreview"))
+            button->Disable();
+        SetCurrentSelection(row);
+    }
+    lastSelection = row;
+
+    const bool rows = GetItemCount() > 0;
+    for (const char *name : {"menuremove", "menuschedule", "menustart", "menustop"})
+        mViewTools::EnableMenuItem(frame, 0, name, selected);
+    for (const char *name : {"menustartall", "menustopall"})
+        mViewTools::EnableMenuItem(frame, 0, name, rows);
+    for (const char *name : {"menucopyurl", "menucopydownloaddata"})
+        mViewTools::EnableMenuItem(frame, 1, name, selected);
+    mViewTools::EnableMenuItem(frame, 3, "menuproperties", selected);
+    for (const char *name : {"menumove", "menumd5", "menuopendestination", "menuagain"})
+        mViewTools::EnableMenuItem(frame, 3, name, false);
+
+    for (const char *name : {"toolremove", "toolschedule", "toolstart", "toolstop"})
+        mViewTools::EnableTool(frame, name, selected);
+    for (const char *name : {"toolstartall", "toolstopall"})
+        mViewTools::EnableTool(frame, name, rows);
+    for (const char *name : {"toolup", "tooldown", "toolproperties"})
+        mViewTools::EnableTool(frame, name, selected);
+}
+
+mListSelection mInProgressList::GetCurrentSelection() {
+    if (context && context->frame && mViewTools::FindChild(context->frame, "notebook01") &&
+        mViewTools::NotebookPage(context->frame) != 0)
+        return mListSelection();
+    return mViewTools::SelectedRows(this);
+}
 
 int mInProgressList::GetCurrentLastSelection() {
     if (lastSelection >= GetItemCount())
         lastSelection = -1;
     return lastSelection;
+}
+
+void mInProgressList::SetCurrentSelection(int row) {
+    mViewTools::SelectOnly(this, row);
+    lastSelection = row;
+}
+
+void mInProgressList::OnSelected(wxListEvent &event) {
+    if (handleSelectDeselect)
+        SelectUnselect(true, static_cast<int>(event.GetIndex()));
+}
+
+void mInProgressList::OnDeselected(wxListEvent &) {
+    if (handleSelectDeselect && GetCurrentSelection().IsEmpty())
+        SelectUnselect(false, -1);
+}
+
+void mInProgressList::OnRClick(wxListEvent &) {
+    if (GetCurrentSelection().IsEmpty() || !context)
+        return;
+    wxMenu *menu = context->popupMenu;
+    for (const char *name : {"menuschedule", "menustart", "menustop", "menuremove"})
+        mViewTools::EnablePopupItem(menu, name, true);
+    mViewTools::EnablePopupItem(menu, "menumove", false);
+    for (const char *name : {"menucopyurl", "menucopydownloaddata"})
+        mViewTools::EnablePopupItem(menu, name, true);
+    for (const char *name : {"menumd5", "menuopendestination"})
+        mViewTools::EnablePopupItem(menu, name, false);
+    mViewTools::EnablePopupItem(menu, "menuproperties", true);
+    mViewTools::EnablePopupItem(menu, "menuagain", false);
+    mViewTools::PopupAtPointer(context->frame, menu);
+}
+
+void mInProgressList::OnDoubleClick(wxListEvent &) {
+    if (GetCurrentSelection().IsEmpty())
+        return;
+    const mDownloadFile *record = RecordAt(context, GetCurrentLastSelection());
+    if (!record)
+        return;
+    switch (record->GetStatus()) {
+    case STATUS_STOPPED: mViewTools::SendMenuCommand(context->frame, "menustart"); break;
+    case STATUS_ACTIVE:
+    case STATUS_QUEUE:
+    case STATUS_SCHEDULE_QUEUE: mViewTools::SendMenuCommand(context->frame, "menustop"); break;
+    default: break; // finished or failed: nothing to start or stop
+    }
+}
+
+void mInProgressList::OnEnterWindow(wxMouseEvent &event) {
+    if (context)
+        mViewTools::SetStatusText(context->frame, 0, _("Double-click on the item to Start/Stop the download"));
+    event.Skip();
+}
+
+void mInProgressList::OnLeaveWindow(wxMouseEvent &event) {
+    if (context)
+        mViewTools::SetStatusText(context->frame, 0,
+                                  context->statusMessage ? context->statusMessage() : wxString());
+    event.Skip();
 }

@@ -209,3 +209,22 @@ TEST_F(AttemptLoop, ARetryWithoutResumeStartsOverInsteadOfAppending) {
     EXPECT_FALSE(record->IsSplitted());
     EXPECT_EQ(ReadBytes(TestHomeDir() + "/out/" + record->GetName()), bytes);
 }
+
+TEST_F(AttemptLoop, AMetalinkDocumentFetchedAgainLeavesTheFilesPartFilesAlone) {
+    // A download that came from a metalink document, after a restart of the
+    // program: its data is gone, so the document is fetched again first.
+    const std::string document = "<metalink>fixture</metalink>";
+    WriteBytes(dir + "/doc.metalink", document);
+    const wxString out = MakeTestDir("out");
+    const wxString parts = MakeTestDir("parts");
+    record = harness.AddDownload("file://" + dir + "/doc.metalink", 2, out, parts);
+    harness.list.ChangeName(record, "file.iso");
+    record->SetToReGetMetalinkWhenNeeded(true);
+    WriteBytes(parts + "/.file.iso.tarnvale0", "bytes of the file itself");
+    WriteBytes(parts + "/.doc.metalink.tarnvale0", "left by an earlier attempt");
+    Rerun();
+    EXPECT_EQ(record->GetName(), "doc.metalink");
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << Log();
+    EXPECT_EQ(ReadBytes(out + "/doc.metalink"), document);
+    EXPECT_EQ(ReadBytes(parts + "/.file.iso.tarnvale0"), "bytes of the file itself");
+}

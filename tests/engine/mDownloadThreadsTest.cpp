@@ -147,6 +147,21 @@ TEST_F(DownloadThreads, AStopDuringThePauseEndsEveryPart) {
         EXPECT_EQ(record->GetPartMessage(i), "") << i; // they still waited for the layout
 }
 
+TEST_F(DownloadThreads, AStoppedScheduledDownloadGoesBackToTheSchedule) {
+    harness.options.attempts = 5;
+    harness.options.attemptsTime = 30;
+    mDownloadFile *record = harness.AddDownload("file://" + src + "/missing.bin", 2, out, partDir);
+    record->PutOnScheduleQueue();
+    mDownloadStarter starter(&harness.options, &harness.list, nullptr, harness.startLock);
+    ASSERT_EQ(starter.Start(record), mDownloadStarter::STARTED);
+    ASSERT_TRUE(harness.WaitFor([&] { return Log(record, 0).Contains("New attempt in"); }));
+    record->writePending = false;
+    record->SetAsStoped(false); // stopped by the schedule: the mark stays
+    ASSERT_TRUE(harness.WaitUntilFree(record, 10000));
+    EXPECT_EQ(record->GetStatus(), STATUS_SCHEDULE_QUEUE);
+    EXPECT_TRUE(record->WriteIsPending());
+}
+
 TEST_F(DownloadThreads, PacingPerDownloadGivesEachPartItsShare) {
     // 100 kB/s over four parts: 25,600 bytes per second each.
     mDownloadFile *record = Download(PatternBytes(4 * 400000), 4);

@@ -1,0 +1,241 @@
+// Runs one download of a generated local file through the real engine and
+// prints what it cost: throughput, CPU time per GB, peak memory, the rate
+// achieved against a bandwidth limit, and the time of the join and digest.
+//
+//   tarnvale_bench [--size 1G] [--parts 8] [--buffer 1024] [--limit 0]
+//                  [--dir DIR] [--keep]
+#include "engine/mDownloadStarter.h"
+#include "model/mDownloadList.h"
+#include "model/mOptions.h"
+#include "model/wxMD5.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/stopwatch.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Settings {
+    long long size = 1LL << 30;
+    int parts = 8;
+    int buffer = 1024;
+    int limitKBs = 0;
+    std::string dir;
+    bool keep = false;
+};
+
+long long ParseSize(const char *text) {
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    long long unit = 1;
+    if (end && (*end == 'k' || *end == 'K'))
+        unit = 1LL << 10;
+    else if (end && (*end == 'm' || *end == 'M'))
+        unit = 1LL << 20;
+    else if (end && (*end == 'g' || *end == 'G'))
+        unit = 1LL << 30;
+    return static_cast<long long>(value * unit);
+}
+
+bool ParseArguments(int argc, char **argv, Settings *settings) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--keep") {
+            settings->keep = true;
+            continue;
+        }
+        if (!value)
+            return false;
+        if (arg == "--size")
+            settings->size = ParseSize(value);
+        else if (arg == "--parts")
+            settings->parts = std::atoi(value);
+        else if (arg == "--buffer")
+            settings->buffer = std::atoi(value);
+        else if (arg == "--limit")
+            settings->limitKBs = std::atoi(value);
+        else if (arg == "--dir")
+            settings->dir = value;
+        else
+            return false;
+        ++i;
+    }
+    return settings->size >= 0 && settings->parts >= 1 && settings->parts <= MAX_PARTS &&
+           settings->buffer >= 1 && settings->limitKBs >= 0;
+}
+
+// Writes `size` pseudo-random bytes and returns their MD5 digest.
+wxString MakeSource(const wxString &path, long long size) {
+    FILE *file = std::fopen(path.fn_str(), "wb");
+    if (!file)
+        return wxString();
+    std::vector<unsigned char> block(1 << 20);
+    MD5Context context;
+    MD5Init(&context);
+    unsigned long long x = 0x9E3779B97F4A7C15ULL;
+    for (long long left = size; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(block.size())));
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::memcpy(&block[i], &x, 8);
+        }
+        for (size_t i = n & ~size_t(7); i < n; ++i)
+            block[i] = static_cast<unsigned char>(i);
+        MD5Update(&context, block.data(), static_cast<uint32_t>(n));
+        if (std::fwrite(block.data(), 1, n, file) != n) {
+            std::fclose(file);
+            return wxString();
+        }
+        left -= static_cast<long long>(n);
+    }
+    std::fclose(file);
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    wxString text;
+    for (unsigned char byte : digest)
+        text += wxString::Format("%02X", byte);
+    return text;
+}
+
+double CpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double PeakMegabytes() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kB on Linux
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Settings settings;
+    if (!ParseArguments(argc, argv, &settings)) {
+        std::fprintf(stderr, "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n",
+                     argv[0]);
+        return 2;
+    }
+    wxInitializer init(argc, argv);
+    if (!init.IsOk())
+        return 2;
+
+    wxString dir = wxString::FromUTF8(settings.dir.c_str());
+    if (dir.empty()) {
+        char pattern[] = "/tmp/tarnvale-bench-XXXXXX";
+        if (!mkdtemp(pattern))
+            return 1;
+        dir = pattern;
+    }
+    wxFileName::Mkdir(dir + "/parts", 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(dir + "/out", 0700, wxPATH_MKDIR_FULL);
+    // A rename would write a configuration file: keep it away from the user's.
+    wxSetEnv("HOME", dir);
+
+    const wxString source = dir + "/source.bin";
+    std::printf("Tarnvale engine benchmark\n  file           %lld bytes (%.1f MiB), local, in the page cache\n",
+                settings.size, settings.size / 1048576.0);
+    std::fflush(stdout);
+    const wxString expected = MakeSource(source, settings.size);
+    if (expected.empty()) {
+        std::fprintf(stderr, "cannot write %s\n", static_cast<const char *>(source.utf8_str()));
+        return 1;
+    }
+
+    mOptions options;
+    options.attempts = 1;
+    options.attemptsTime = 0;
+    options.readBufferSize = settings.buffer;
+    options.bandWidthOption = settings.limitKBs > 0 ? BANDWIDTH_PER_DOWNLOAD : BANDWIDTH_UNLIMITED;
+    mDownloadList list;
+    list.DeleteContents(true);
+    mUrlList *urls = new mUrlList;
+    urls->Append(new mUrlName("file://" + source));
+    mDownloadFile *record = list.NewDownloadRegister(urls, dir + "/out", dir + "/parts", -1, settings.parts, "", "",
+                                                     "", "", "", 0, settings.limitKBs, 0);
+    record->PutOnQueue();
+    wxCriticalSection startLock;
+    mDownloadStarter starter(&options, &list, nullptr, startLock);
+
+    const double cpuStart = CpuSeconds();
+    wxStopWatch watch;
+    if (starter.Start(record) != mDownloadStarter::STARTED) {
+        std::fprintf(stderr, "the download did not start\n");
+        return 1;
+    }
+    long copyEnd = -1, joinStart = -1, digestStart = -1;
+    double cpuCopy = 0;
+    while (!record->IsFree()) {
+        wxMilliSleep(2);
+        const long now = watch.Time();
+        if (copyEnd < 0 && record->totalSize > 0) {
+            wxLongLong_t done = 0;
+            for (int i = 0; i < settings.parts; ++i)
+                done += record->partCompleted[i];
+            if (done >= record->totalSize || (!record->IsSplitted() && record->partCompleted[0] >= record->totalSize)) {
+                copyEnd = now;
+                cpuCopy = CpuSeconds() - cpuStart;
+            }
+        }
+        if (copyEnd >= 0 && (joinStart < 0 || digestStart < 0)) {
+            const wxString log = record->GetPartMessage(0);
+            if (joinStart < 0 && (log.Contains("Putting all the pieces together") || log.Contains("Checking MD5")))
+                joinStart = now;
+            if (digestStart < 0 && log.Contains("Checking MD5"))
+                digestStart = now;
+        }
+    }
+    const long end = watch.Time();
+    const double cpuTotal = CpuSeconds() - cpuStart;
+    if (copyEnd < 0)
+        copyEnd = end;
+    if (joinStart < 0)
+        joinStart = copyEnd;
+    if (digestStart < 0)
+        digestStart = joinStart;
+
+    const bool ok = record->GetStatus() == STATUS_FINISHED && record->GetMD5() == expected;
+    const double copySeconds = copyEnd / 1000.0;
+    const double gigabytes = settings.size / 1e9;
+    std::printf("  parts          %d\n  buffer         %d bytes\n", settings.parts, settings.buffer);
+    if (settings.limitKBs > 0)
+        std::printf("  limit          %d kB/s (per download)\n", settings.limitKBs);
+    else
+        std::printf("  limit          none\n");
+    std::printf("  copy           %.2f s, %.1f MB/s\n", copySeconds,
+                copySeconds > 0 ? settings.size / 1e6 / copySeconds : 0.0);
+    if (settings.limitKBs > 0 && copySeconds > 0) {
+        const double achieved = settings.size / 1024.0 / copySeconds;
+        std::printf("  achieved rate  %.1f kB/s of %d kB/s (%.1f %%)\n", achieved, settings.limitKBs,
+                    100.0 * achieved / settings.limitKBs);
+    }
+    std::printf("  cpu            %.2f s in all, %.2f s per GB (copy %.2f s per GB)\n", cpuTotal,
+                gigabytes > 0 ? cpuTotal / gigabytes : 0.0, gigabytes > 0 ? cpuCopy / gigabytes : 0.0);
+    std::printf("  peak memory    %.1f MB (resident)\n", PeakMegabytes());
+    std::printf("  wait for parts %.2f s\n  join           %.2f s\n  digest         %.2f s\n",
+                (joinStart - copyEnd) / 1000.0, (digestStart - joinStart) / 1000.0, (end - digestStart) / 1000.0);
+    std::printf("  join+digest    %.2f s\n", (end - joinStart) / 1000.0);
+    std::printf("  result         %s (MD5 %s)\n", ok ? "verified" : "FAILED",
+                static_cast<const char *>(record->GetMD5().utf8_str()));
+
+    if (!settings.keep && settings.dir.empty())
+        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,106 @@
+#include "views/mViewTools.h"
+
+#include "model/mUrlName.h"
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+wxColour mViewTools::ToColour(const mColour &colour, const wxColour &fallback) {
+    return colour.ok ? wxColour(colour.red, colour.green, colour.blue) : fallback;
+}
+
+wxWindow *mViewTools::FindChild(wxFrame *frame, const char *name) {
+    return frame ? frame->FindWindow(XRCID(name)) : nullptr;
+}
+
+int mViewTools::NotebookPage(wxFrame *frame) {
+    auto *notebook = wxDynamicCast(FindChild(frame, "notebook01"), wxNotebook);
+    return notebook ? notebook->GetSelection() : -1;
+}
+
+void mViewTools::EnableMenuItem(wxFrame *frame, size_t menu, const char *name, bool enable) {
+    wxMenuBar *bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar || menu >= bar->GetMenuCount())
+        return;
+    EnablePopupItem(bar->GetMenu(menu), name, enable);
+}
+
+void mViewTools::EnableTool(wxFrame *frame, const char *name, bool enable) {
+    wxToolBar *bar = frame ? frame->GetToolBar() : nullptr;
+    if (bar && bar->FindById(XRCID(name)))
+        bar->EnableTool(XRCID(name), enable);
+}
+
+void mViewTools::EnablePopupItem(wxMenu *menu, const char *name, bool enable) {
+    // Enable() of an item the menu lacks is a toolkit assertion.
+    if (menu && menu->FindItem(XRCID(name)))
+        menu->Enable(XRCID(name), enable);
+}
+
+void mViewTools::SetStatusText(wxFrame *frame, int field, const wxString &text) {
+    wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
+    if (bar && field < bar->GetFieldsCount())
+        bar->SetStatusText(text, field);
+}
+
+void mViewTools::SendMenuCommand(wxFrame *frame, const char *name) {
+    if (!frame)
+        return;
+    wxCommandEvent event(wxEVT_MENU, XRCID(name));
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void mViewTools::QueueMenuCommand(wxFrame *frame, const char *name) {
+    if (!frame)
+        return;
+    auto *event = new wxCommandEvent(wxEVT_MENU, XRCID(name));
+    event->SetEventObject(frame);
+    wxQueueEvent(frame->GetEventHandler(), event);
+}
+
+void mViewTools::PopupAtPointer(wxFrame *frame, wxMenu *menu) {
+    // The default position is where the pointer is. The point a list event
+    // carries is in the list's own coordinates and would put the menu
+    // elsewhere on the frame.
+    if (frame && menu)
+        frame->PopupMenu(menu);
+}
+
+mListSelection mViewTools::SelectedRows(wxListCtrl *list) {
+    mListSelection rows;
+    if (!list)
+        return rows;
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.Add(static_cast<int>(row));
+    return rows;
+}
+
+void mViewTools::SelectOnly(wxListCtrl *list, long row) {
+    if (!list)
+        return;
+    const mListSelection selected = SelectedRows(list);
+    for (size_t i = 0; i < selected.GetCount(); ++i)
+        if (selected[i] != row)
+            list->SetItemState(selected[i], 0, wxLIST_STATE_SELECTED);
+    if (row >= 0 && row < list->GetItemCount())
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+wxString mViewTools::ShownUrl(const wxString &address) {
+    const mUrlName url(address);
+    const wxString userInfo = url.GetUserInfo();
+    const int colon = userInfo.Find(':');
+    if (!url.HasUserInfo() || colon == wxNOT_FOUND)
+        return address;
+    wxString shown = address;
+    if (shown.Replace(userInfo + "@", userInfo.Left(colon) + ":****@", false) == 0)
+        return url.GetScheme() + "://" + url.GetHost() + url.GetPath(); // never the secret
+    return shown;
+}

@@ -1,0 +1,60 @@
+#ifndef TARNVALE_VIEWS_MVIEWTOOLS_H
+#define TARNVALE_VIEWS_MVIEWTOOLS_H
+
+#include "model/mConstants.h"
+#include "views/mListSelection.h"
+
+#include <wx/colour.h>
+#include <wx/string.h>
+
+class wxFrame;
+class wxListCtrl;
+class wxMenu;
+class wxWindow;
+
+// What both lists, the graph, the bar and the tray icon do alike with the
+// main window's bars and children. Every function accepts a null frame,
+// menu or list and then does nothing (or returns nothing). GUI thread only;
+// none blocks except PopupAtPointer, which runs until the menu is closed.
+class mViewTools {
+public:
+    mViewTools() = delete;
+
+    // The model's colour as the toolkit's; an unset one gives `fallback`.
+    static wxColour ToColour(const mColour &colour, const wxColour &fallback);
+
+    // The child window of that resource name, or null.
+    static wxWindow *FindChild(wxFrame *frame, const char *name);
+
+    // The page that "notebook01" shows; -1 without a notebook.
+    static int NotebookPage(wxFrame *frame);
+
+    // Enables the item of that resource name in menu `menu` (by position) of
+    // the frame's menu bar, when the bar, the menu and the item exist.
+    static void EnableMenuItem(wxFrame *frame, size_t menu, const char *name, bool enable);
+    static void EnableTool(wxFrame *frame, const char *name, bool enable);
+    static void EnablePopupItem(wxMenu *menu, const char *name, bool enable);
+
+    // Writes a status field when the frame has a status bar with that field.
+    static void SetStatusText(wxFrame *frame, int field, const wxString &text);
+
+    // The main window's command of a menu item, as a click on the item
+    // sends it: processed now, or queued for after the current handler.
+    static void SendMenuCommand(wxFrame *frame, const char *name);
+    static void QueueMenuCommand(wxFrame *frame, const char *name);
+
+    // Shows a pop-up menu on the frame where the mouse pointer is.
+    static void PopupAtPointer(wxFrame *frame, wxMenu *menu);
+
+    // Selected rows, ascending.
+    static mListSelection SelectedRows(wxListCtrl *list);
+    // Clears the selected state of every row, then selects `row` when it is
+    // a row of the list.
+    static void SelectOnly(wxListCtrl *list, long row);
+
+    // An address as the lists show it: a password in its user part is
+    // replaced by "****" (the address itself is not changed).
+    static wxString ShownUrl(const wxString &address);
+};
+
+#endif
