@@ -60,6 +60,22 @@ int mBoxNew::CheckURL(mUrlName url) {
     return 2;
 }
 
+bool mBoxNew::TakeTypedUrl(wxTextCtrl *edit, wxCheckListBox *list) {
+    const mUrlName url(edit->GetValue());
+    switch (CheckURL(url)) {
+    case 1: // listed already
+        break;
+    case 2:
+        list->Insert(url.GetFullPath(), 0);
+        list->Check(0);
+        break;
+    default:
+        return false;
+    }
+    edit->Clear();
+    return true;
+}
+
 void mBoxNew::ErrorBox(const wxString &message) {
     wxMessageBox(message, _("Error..."), wxOK | wxICON_ERROR, this);
 }
@@ -69,17 +85,7 @@ void mBoxNew::OnButtonAdd(wxCommandEvent &) {
     wxCheckListBox *list = XRCCTRL(*this, "lstaddresslist", wxCheckListBox);
     if (!edit || !list)
         return;
-    const mUrlName url(edit->GetValue());
-    switch (CheckURL(url)) {
-    case 1:
-        edit->Clear();
-        break;
-    case 2:
-        list->Insert(url.GetFullPath(), 0);
-        list->Check(0);
-        edit->Clear();
-        break;
-    default:
+    if (!TakeTypedUrl(edit, list)) {
         ErrorBox(_("The URL is invalid!"));
         return;
     }
@@ -138,21 +144,9 @@ void mBoxNew::OnOk(wxCommandEvent &) {
         return;
 
     // An address typed but not added counts as added.
-    if (!edit->IsEmpty()) {
-        const mUrlName url(edit->GetValue());
-        switch (CheckURL(url)) {
-        case 1:
-            edit->Clear();
-            break;
-        case 2:
-            list->Insert(url.GetFullPath(), 0);
-            list->Check(0);
-            edit->Clear();
-            break;
-        default:
-            ErrorBox(_("The following URL is invalid:\n") + url.GetFullPath());
-            return;
-        }
+    if (!edit->IsEmpty() && !TakeTypedUrl(edit, list)) {
+        ErrorBox(_("The following URL is invalid:\n") + mUrlName(edit->GetValue()).GetFullPath());
+        return;
     }
 
     if (!CheckItems(list) || !CheckDestination())

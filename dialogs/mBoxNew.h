@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 class wxCheckListBox;
+class wxTextCtrl;
 
 // The new-download dialog, also the properties dialog of a download. The
 // owner builds it empty, loads the description "boxnew" into it, fills it,
@@ -32,6 +33,9 @@ public:
     void OnButtonDir(wxCommandEvent &event);
 
 private:
+    // The address typed in "edturl" goes to the top of the list, checked,
+    // unless listed already, and the field is cleared; false when invalid.
+    bool TakeTypedUrl(wxTextCtrl *edit, wxCheckListBox *list);
     void ErrorBox(const wxString &message);
     bool CheckItems(wxCheckListBox *list);
     bool CheckDestination();

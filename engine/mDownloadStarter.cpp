@@ -18,8 +18,8 @@ mDownloadThread *mDownloadStarter::NewPartThread(mDownloadFile *record, int inde
 mDownloadStarter::Result mDownloadStarter::Start(mDownloadFile *record) {
     if (!record->IsFree())
         return NOT_FREE;
-    // The workers' sockets need the socket layer, which only this (the main)
-    // thread may set up.
+    // Worker threads may use sockets only once the main thread has set the
+    // toolkit's socket layer up; this is the GUI thread.
     if (!wxSocketBase::IsInitialized())
         wxSocketBase::Initialize();
     record->SetFree(false);

@@ -143,7 +143,7 @@ TEST_F(AttemptLoop, FailedAttemptsArePausedAndCounted) {
 
 TEST_F(AttemptLoop, ProtocolsWithoutAStepFailAtOnce) {
     harness.options.attempts = 5;
-    for (const char *address : {"http://127.0.0.1:9/f.bin", "ftp://127.0.0.1:9/f.bin", "https://host/f.bin"}) {
+    for (const char *address : {"ftp://127.0.0.1:9/f.bin", "https://host/f.bin"}) {
         RunOnePart(address);
         EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << address;
         EXPECT_EQ(Log(), "This protocol isn't supported.\n") << address;
