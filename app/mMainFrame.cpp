@@ -139,6 +139,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 
     starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
 
+    SetReleaseCheckTarget(this);
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;
@@ -148,6 +149,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 mMainFrame::~mMainFrame() {
     if (mainTimer)
         mainTimer->Stop();
+    SetReleaseCheckTarget(nullptr);
     // Part threads read the settings and post to this window: neither may go
     // while one of them still runs.
     WaitForPartThreads(20000);

@@ -106,6 +106,7 @@ private:
     void OnExit(wxCommandEvent &event);
     void OnClose(wxCloseEvent &event);
 
+    static void SetReleaseCheckTarget(mMainFrame *frame);
     void BuildPopupMenu();
     void UpdateDetails(mDownloadFile *record, int pieces);
     void ClearDetails();

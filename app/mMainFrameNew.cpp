@@ -200,14 +200,12 @@ void mMainFrame::OnPasteURL(wxCommandEvent &) {
 }
 
 void mMainFrame::OnNewDownloadEvent(wxThreadEvent &event) {
-    // The event names its record; the record may have been filed or removed
-    // since it was posted, and then there is nothing to add.
-    mDownloadFile *record = downloadList.FindDownloadFile(event.GetString());
-    if (!record || event.GetString().empty())
-        return;
-    NewDownload(record->GetUrlArray(), record->GetDestination(), event.GetInt(), record->GetNumberofParts(),
-                record->GetUser(), record->GetPassword(), record->GetReferenceURL(), record->GetComments(),
-                record->GetCommand(), options.lastStartOption, options.lastOnTopOption != 0, false, false);
+    // The event carries the originating record's values, not the record,
+    // which may have been filed or removed since it was posted.
+    const mNewDownloadRequest request = event.GetPayload<mNewDownloadRequest>();
+    NewDownload(request.urls, request.destination, event.GetInt(), request.parts, request.user, request.password,
+                request.reference, request.comments, request.command, options.lastStartOption,
+                options.lastOnTopOption != 0, false, false);
 }
 
 void mMainFrame::OnDownloadAgain(wxCommandEvent &) {

@@ -3,6 +3,8 @@
 
 #include "app/mAppStarter.h"
 #include "app/mTimerRules.h"
+#include "engine/mCheckNewReleaseThread.h"
+#include "engine/mEngineEvents.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConfiguration.h"
 #include "model/mDownloadList.h"
@@ -325,7 +327,41 @@ void mMainFrame::StopDownload(mDownloadFile *record, bool clearSchedule) {
         record->SetAsStoped(clearSchedule);
 }
 
+namespace {
+
+// The release check may still be waiting on the network when the window
+// goes: it posts to this handler, which lives to the end of the process and
+// passes the event on only while the window exists. GUI thread only, apart
+// from the queueing.
+class mReleaseRelay : public wxEvtHandler {
+public:
+    mReleaseRelay() {
+        Bind(wxEVT_NEW_RELEASE, [this](wxThreadEvent &event) {
+            if (target)
+                target->ProcessWindowEvent(event);
+        });
+    }
+    wxWindow *target = nullptr;
+};
+
+mReleaseRelay &ReleaseRelay() {
+    static mReleaseRelay *relay = new mReleaseRelay; // never destroyed: a check may outlive everything
+    return *relay;
+}
+
+} // namespace
+
+void mMainFrame::SetReleaseCheckTarget(mMainFrame *frame) { ReleaseRelay().target = frame; }
+
 void mMainFrame::CheckNewRelease() {
-    // The release-check thread lands with the engine's release check; until
-    // then a due check only records its time.
+    auto *check = new mCheckNewReleaseThread(&ReleaseRelay());
+    if (check->Create() != wxTHREAD_NO_ERROR) {
+        delete check;
+        wxMessageBox(_("Error creating thread!"));
+        return;
+    }
+    if (check->Run() != wxTHREAD_NO_ERROR) {
+        delete check;
+        wxMessageBox(_("Error starting thread!"));
+    }
 }

@@ -1,9 +1,10 @@
-// Runs one download of a generated local file through the real engine and
-// prints what it cost: throughput, CPU time per GB, peak memory, the rate
-// achieved against a bandwidth limit, and the time of the join and digest.
+// Runs one download through the real engine, of a generated local file or
+// of an address (an HTTP server on the loopback, say), and prints what it
+// cost: throughput, CPU time per GB, peak memory, the rate achieved against
+// a bandwidth limit, and the time of the join and digest.
 //
 //   tarnvale_bench [--size 1G] [--parts 8] [--buffer 1024] [--limit 0]
-//                  [--dir DIR] [--keep]
+//                  [--dir DIR] [--keep] [--url ADDRESS [--md5 DIGEST]]
 //   tarnvale_bench --tick [--downloads 1000] [--ticks 50]   (the main timer)
 #include "engine/mDownloadStarter.h"
 #include "model/mDownloadList.h"
@@ -35,6 +36,8 @@ struct Settings {
     int limitKBs = 0;
     std::string dir;
     bool keep = false;
+    std::string url; // fetched instead of a generated file
+    std::string md5; // the digest the fetched file must have
 };
 
 long long ParseSize(const char *text) {
@@ -70,6 +73,10 @@ bool ParseArguments(int argc, char **argv, Settings *settings) {
             settings->limitKBs = std::atoi(value);
         else if (arg == "--dir")
             settings->dir = value;
+        else if (arg == "--url")
+            settings->url = value;
+        else if (arg == "--md5")
+            settings->md5 = value;
         else
             return false;
         ++i;
@@ -138,7 +145,9 @@ int main(int argc, char **argv) {
 #endif
     Settings settings;
     if (!ParseArguments(argc, argv, &settings)) {
-        std::fprintf(stderr, "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n"
+                     "          [--url ADDRESS [--md5 DIGEST]]\n",
                      argv[0]);
         return 2;
     }
@@ -159,13 +168,23 @@ int main(int argc, char **argv) {
     wxSetEnv("HOME", dir);
 
     const wxString source = dir + "/source.bin";
-    std::printf("Tarnvale engine benchmark\n  file           %lld bytes (%.1f MiB), local, in the page cache\n",
-                settings.size, settings.size / 1048576.0);
-    std::fflush(stdout);
-    const wxString expected = MakeSource(source, settings.size);
-    if (expected.empty()) {
-        std::fprintf(stderr, "cannot write %s\n", static_cast<const char *>(source.utf8_str()));
-        return 1;
+    wxString address = "file://" + source;
+    wxString expected;
+    std::printf("Tarnvale engine benchmark\n");
+    if (settings.url.empty()) {
+        std::printf("  file           %lld bytes (%.1f MiB), local, in the page cache\n", settings.size,
+                    settings.size / 1048576.0);
+        std::fflush(stdout);
+        expected = MakeSource(source, settings.size);
+        if (expected.empty()) {
+            std::fprintf(stderr, "cannot write %s\n", static_cast<const char *>(source.utf8_str()));
+            return 1;
+        }
+    } else {
+        address = wxString::FromUTF8(settings.url.c_str());
+        expected = wxString::FromUTF8(settings.md5.c_str()).Upper();
+        std::printf("  address        %s\n", settings.url.c_str());
+        std::fflush(stdout);
     }
 
     mOptions options;
@@ -176,7 +195,7 @@ int main(int argc, char **argv) {
     mDownloadList list;
     list.DeleteContents(true);
     mUrlList *urls = new mUrlList;
-    urls->Append(new mUrlName("file://" + source));
+    urls->Append(new mUrlName(address));
     mDownloadFile *record = list.NewDownloadRegister(urls, dir + "/out", dir + "/parts", -1, settings.parts, "", "",
                                                      "", "", "", 0, settings.limitKBs, 0);
     record->PutOnQueue();
@@ -220,7 +239,13 @@ int main(int argc, char **argv) {
     if (digestStart < 0)
         digestStart = joinStart;
 
-    const bool ok = record->GetStatus() == STATUS_FINISHED && record->GetMD5() == expected;
+    const bool ok = record->GetStatus() == STATUS_FINISHED && (expected.empty() || record->GetMD5() == expected);
+    if (!settings.url.empty()) {
+        settings.size = record->totalSize;
+        std::printf("  file           %lld bytes (%.1f MiB)\n", settings.size, settings.size / 1048576.0);
+    }
+    if (!ok)
+        std::printf("%s", static_cast<const char *>(record->GetPartMessage(0).utf8_str()));
     const double copySeconds = copyEnd / 1000.0;
     const double gigabytes = settings.size / 1e9;
     std::printf("  parts          %d\n  buffer         %d bytes\n", settings.parts, settings.buffer);
@@ -241,7 +266,7 @@ int main(int argc, char **argv) {
     std::printf("  wait for parts %.2f s\n  join           %.2f s\n  digest         %.2f s\n",
                 (joinStart - copyEnd) / 1000.0, (digestStart - joinStart) / 1000.0, (end - digestStart) / 1000.0);
     std::printf("  join+digest    %.2f s\n", (end - joinStart) / 1000.0);
-    std::printf("  result         %s (MD5 %s)\n", ok ? "verified" : "FAILED",
+    std::printf("  result         %s (MD5 %s)\n", !ok ? "FAILED" : expected.empty() ? "finished" : "verified",
                 static_cast<const char *>(record->GetMD5().utf8_str()));
 
     if (!settings.keep && settings.dir.empty())

@@ -2,7 +2,9 @@
 
 #include "engine/mClock.h"
 #include "engine/mDownloadFinisher.h"
+#include "engine/mFTPConnection.h"
 #include "engine/mFollowUps.h"
+#include "engine/mHttpConnection.h"
 #include "engine/mLocalFileConnection.h"
 #include "engine/mPart.h"
 #include "engine/mPartTransfer.h"
@@ -23,12 +25,12 @@ std::unique_ptr<mConnectionStep> mAttemptLoop::StepFor(const mUrlName &url) {
     const int type = url.Type();
     if (type == LOCAL_FILE)
         return std::make_unique<mLocalFileConnection>();
-    // The HTTP step (also the proxy's, for every address) and the FTP step
-    // take these two places.
+    // The proxy carries every other address, ftp included.
     if (type == HTTP || part.useProxy)
-        return std::make_unique<mUnsupportedConnection>();
+        return std::make_unique<mHttpConnection>();
+    // The FTP step takes this place.
     if (type == FTP)
-        return std::make_unique<mUnsupportedConnection>();
+        return std::make_unique<mFTPConnection>();
     return nullptr;
 }
 
@@ -42,8 +44,7 @@ bool mAttemptLoop::WaitForLayout() {
     return record->IsSplitted();
 }
 
-bool mAttemptLoop::BuildProxy() {
-    const mProxySettings proxy = part.options->GetProxy();
+bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
     const wxString text = proxy.server + ":" + proxy.port;
     part.proxyUrl = std::make_unique<mUrlName>(text);
     if (!part.proxyUrl->HasScheme())
@@ -159,6 +160,9 @@ void mAttemptLoop::Run() {
 
     part.reconnect = false;
     part.savedSize = -1;
+    part.reconnectsInARow = 0;
+    part.sizeChecked = false;
+    part.rangesRefused = false;
     if (index == 0)
         record->ResetAttempts();
     record->SetPartMessage(index, wxString());
@@ -175,9 +179,12 @@ void mAttemptLoop::Run() {
 
     attemptLimit = part.options->attempts;
     pauseSeconds = part.options->attemptsTime;
-    part.useProxy = part.options->ProxyUse();
+    // One copy of the proxy settings: the options dialog may change them
+    // while the part runs.
+    const mProxySettings proxy = part.options->GetProxy();
+    part.useProxy = proxy.use;
 
-    bool giveUp = part.useProxy && !BuildProxy();
+    bool giveUp = part.useProxy && !BuildProxy(proxy);
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);

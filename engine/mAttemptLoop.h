@@ -9,6 +9,7 @@
 
 class mPart;
 class mUrlName;
+struct mProxySettings;
 
 // The body of a part thread: resets the part's state, reads the retry and
 // proxy settings, then makes connection attempts until the part is done,
@@ -35,7 +36,7 @@ protected:
 
 private:
     bool WaitForLayout();
-    bool BuildProxy();
+    bool BuildProxy(const mProxySettings &proxy);
     // One attempt; continueAtOnce is set when a follow-up moved the download
     // elsewhere (no attempt counted, no pause).
     int Attempt(bool *continueAtOnce);

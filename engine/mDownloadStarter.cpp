@@ -3,6 +3,8 @@
 #include "engine/mDownloadThread.h"
 #include "model/mDownloadFile.h"
 
+#include <wx/socket.h>
+
 mDownloadStarter::mDownloadStarter(mOptions *options, mDownloadList *list, wxEvtHandler *handler,
                                    wxCriticalSection &threadStartLock, mClock *clock)
     : options(options), list(list), handler(handler), threadStartLock(threadStartLock), clock(clock) {}
@@ -16,6 +18,10 @@ mDownloadThread *mDownloadStarter::NewPartThread(mDownloadFile *record, int inde
 mDownloadStarter::Result mDownloadStarter::Start(mDownloadFile *record) {
     if (!record->IsFree())
         return NOT_FREE;
+    // Worker threads may use sockets only once the main thread has set the
+    // toolkit's socket layer up; this is the GUI thread.
+    if (!wxSocketBase::IsInitialized())
+        wxSocketBase::Initialize();
     record->SetFree(false);
     record->WaitSplit();
     // Nothing of an earlier start may reach this one: no speed master, no

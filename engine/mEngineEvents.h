@@ -1,7 +1,22 @@
 #ifndef TARNVALE_ENGINE_MENGINEEVENTS_H
 #define TARNVALE_ENGINE_MENGINEEVENTS_H
 
+#include <wx/arrstr.h>
 #include <wx/event.h>
+#include <wx/string.h>
+
+// The payload of wxEVT_NEW_DOWNLOAD. Every text is a deep copy, made on the
+// worker, that only the GUI thread touches afterwards.
+struct mNewDownloadRequest {
+    wxArrayString urls;
+    wxString destination;
+    int parts = 1;
+    wxString user;
+    wxString password;
+    wxString reference;
+    wxString comments;
+    wxString command;
+};
 
 // Events the worker threads post to the main window's event handler with
 // wxQueueEvent (never handled on a worker). They are wxThreadEvents: the base
@@ -12,8 +27,9 @@
 // Open the event's string (an address) in the browser, after asking.
 wxDECLARE_EVENT(wxEVT_OPEN_URL, wxThreadEvent);
 // Create a further download of a metalink document: the integer is the file
-// index, the string the originating record's name (the window looks it up
-// again; the record may be gone by then).
+// index, the payload an mNewDownloadRequest with what the new download takes
+// from the originating record, by value (that record may be gone by the time
+// the window handles the event).
 wxDECLARE_EVENT(wxEVT_NEW_DOWNLOAD, wxThreadEvent);
 // A newer release was published: the string is its version.
 wxDECLARE_EVENT(wxEVT_NEW_RELEASE, wxThreadEvent);

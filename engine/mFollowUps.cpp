@@ -1,28 +1,194 @@
 #include "engine/mFollowUps.h"
 
+#include "engine/mClock.h"
 #include "engine/mEngineEvents.h"
 #include "engine/mPart.h"
 #include "model/mConstants.h"
+#include "model/mDownloadList.h"
+#include "model/mMetalinkDocument.h"
 
+#include <wx/file.h>
+#include <wx/filefn.h>
 #include <wx/intl.h>
+
+#include <memory>
+#include <vector>
 
 mFollowUps::mFollowUps(mPart &part) : part(part) {}
 
-void mFollowUps::OfferInBrowser() {
-    part.PrintMessage(_("You have downloaded a HTML file.\nOpening this file in your browser.\n"), HTMLERROR);
-    part.Post(wxEVT_OPEN_URL, 0, mPart::LoggableAddress(part.currentUrl));
+void mFollowUps::HtmlPageRefused() { CheckHtmlFile(false); }
+
+mUrlName mFollowUps::CheckHtmlFile(bool readFile) {
+    mUrlName result;
+    wxString path = part.DestinationPath();
+    if (readFile && wxFileExists(path)) {
+        wxFile file(path, wxFile::read);
+        std::vector<char> buffer(HTML_SCAN_BYTES);
+        const ssize_t n = file.IsOpened() ? file.Read(buffer.data(), buffer.size()) : 0;
+        size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+        for (size_t i = 0; i < length; ++i)
+            if (buffer[i] == 0)
+                length = i;
+        // One character per byte, so positions in the text are byte offsets.
+        const wxString text = wxString::From8BitData(buffer.data(), length);
+        const size_t m = text.Lower().find("location=");
+        if (m != wxString::npos && m + 9 < text.length() && text[m + 9] == '"') {
+            const size_t j = text.find('"', m + 10);
+            if (j != wxString::npos)
+                result = mUrlName(text.substr(m + 10, j - m - 10));
+        }
+    }
+    if (!result.IsComplete()) {
+        part.PrintMessage(_("You have downloaded a HTML file.\nOpening this file in your browser.\n"), HTMLERROR);
+        part.Post(wxEVT_OPEN_URL, 0, mPart::LoggableAddress(part.currentUrl));
+    }
+    return result;
 }
 
-void mFollowUps::HtmlPageRefused() { OfferInBrowser(); }
+bool mFollowUps::CountFollowUp() {
+    if (++part.followUps <= MAX_FOLLOW_UPS)
+        return true;
+    part.PrintMessage(_("Too many pages and metalink documents followed in a row.\n"), HTMLERROR);
+    part.downloadFile->abortDownload = true;
+    part.downloadFile->Split(false);
+    return false;
+}
+
+bool mFollowUps::FollowPage() {
+    mDownloadFile *record = part.downloadFile;
+    const mUrlName address = CheckHtmlFile(true);
+    if (!address.IsComplete()) {
+        record->Split(false);
+        return false;
+    }
+    // A page must not make the program read this machine's own files, nor
+    // fetch itself again and again.
+    if (address.Type() == LOCAL_FILE || address.GetFullPath() == part.currentUrl.GetFullPath()) {
+        part.PrintMessage(_("The page names a local file or itself: not followed.\n"), HTMLERROR);
+        record->abortDownload = true;
+        record->Split(false);
+        return false;
+    }
+    if (!CountFollowUp())
+        return false;
+    part.currentUrl = address;
+    part.reconnect = true;
+    const wxString full = address.GetFullPath();
+    part.PrintMessage(_("Redirecting to ") + mPart::LoggableAddress(address) + "\n\n", HTMLSERVER);
+    if (part.downloadList)
+        part.downloadList->ChangeName(record, full.AfterLast('/'), 0);
+    return true;
+}
+
+void mFollowUps::MetalinkFailed() {
+    part.PrintMessage(_("Error retrieving Metalink data\n"), HTMLERROR);
+    part.downloadFile->abortDownload = true;
+    part.downloadFile->Split(false);
+}
+
+bool mFollowUps::FollowMetalink() {
+    mDownloadFile *record = part.downloadFile;
+    const wxString path = part.DestinationPath();
+    wxFile file(path, wxFile::read);
+    if (!file.IsOpened() || file.Length() > MAX_METALINK_BYTES) {
+        if (file.IsOpened())
+            part.PrintMessage(_("The Metalink file is too large to be read.\n"), HTMLERROR);
+        MetalinkFailed();
+        return false;
+    }
+    file.Close();
+    mMetalinkDocument document;
+    if (!document.Load(path, "UTF-8")) {
+        MetalinkFailed();
+        return false;
+    }
+    part.PrintMessage("\n", HTMLSERVER);
+    part.PrintMessage(_("Metalink file detected\n"), HTMLSERVER);
+    part.PrintMessage(_("Getting Metalink data...\n"), HTMLSERVER);
+
+    const int storedIndex = record->GetMetalinkFileIndex();
+    const int fileIndex = storedIndex < 0 ? 0 : storedIndex;
+    auto data = std::make_unique<mMetalinkData>();
+    const int count = document.GetMetalinkData(data.get(), fileIndex);
+    // A document from a server must not make the program read this
+    // machine's own files.
+    for (mUrlList::compatibility_iterator node = data->urlList.GetFirst(); node;) {
+        mUrlList::compatibility_iterator next = node->GetNext();
+        if (node->GetData()->Type() == LOCAL_FILE)
+            data->urlList.DeleteNode(node);
+        node = next;
+    }
+    if (count <= 0 || data->urlList.IsEmpty()) {
+        MetalinkFailed();
+        return false;
+    }
+    if (!CountFollowUp())
+        return false;
+
+    const wxString size = data->size > 0 ? mPart::Decimal(data->size) : wxString(_("Not available"));
+    part.PrintMessage("PublisherName: " + data->publisherName + "\nPublisherUrl: " + data->publisherUrl +
+                          "\nDescription: " + data->description + "\nFilename: " + data->fileName +
+                          "\nVersion: " + data->version + "\nSize: " + size + "\nLanguage: " + data->language +
+                          "\nOS: " + data->os + "\nMD5: " + data->md5 + "\n\n",
+                      HTMLSERVER);
+
+    const wxString fileName = data->fileName;
+    record->SetMetalinkData(std::move(data));
+    record->SetAsActive();
+    record->SetMetalinkFileIndex(fileIndex);
+    record->SetToReGetMetalinkWhenNeeded(true);
+    if (part.downloadList)
+        part.downloadList->ChangeName(record, fileName, 0);
+    part.currentUrl = record->GetFirstUrl();
+    part.reconnect = true;
+    wxRemoveFile(path);
+
+    if (count > 1) {
+        part.PrintMessage(_("This Metalink file contains multiples files.\n"), HTMLSERVER);
+        if (storedIndex < 0) {
+            part.PrintMessage(_("Creating all downloads...\n"), HTMLSERVER);
+            const int last = std::min(count - 1, MAX_FURTHER_DOWNLOADS);
+            if (last < count - 1)
+                part.PrintMessage(_("Only the first files of the Metalink file become downloads: ") +
+                                      mPart::Decimal(last + 1) + _(" of ") + mPart::Decimal(count) + "\n",
+                                  HTMLERROR);
+            for (int i = 1; i <= last; ++i) {
+                if (part.handler) {
+                    auto copy = [](const wxString &text) { return wxString(text.wc_str()); };
+                    mNewDownloadRequest request;
+                    for (const wxString &url : record->GetUrlArray())
+                        request.urls.Add(copy(url));
+                    request.destination = copy(record->GetDestination());
+                    request.parts = record->GetNumberofParts();
+                    request.user = copy(record->GetUser());
+                    request.password = copy(record->GetPassword());
+                    request.reference = copy(record->GetReferenceURL());
+                    request.comments = copy(record->GetComments());
+                    request.command = copy(record->GetCommand());
+                    wxThreadEvent *event = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
+                    event->SetInt(i);
+                    event->SetPayload(request);
+                    wxQueueEvent(part.handler, event);
+                }
+                part.clock.SleepMs(500);
+            }
+        }
+        part.PrintMessage(_("Getting file number ") + mPart::Decimal(fileIndex + 1) + "\n", HTMLSERVER);
+    }
+    return true;
+}
 
 bool mFollowUps::AfterFinish() {
     mDownloadFile *record = part.downloadFile;
     if (record->GetStatus() != STATUS_FINISHED)
         return false;
-    if (record->IsHtml())
-        OfferInBrowser();
-    // A page or a document leaves the record waiting for the layout: the
-    // other parts end here.
+    if (record->IsHtml() && FollowPage())
+        return true;
+    if (record->abortDownload)
+        return false;
+    if (record->IsMetalink())
+        return FollowMetalink();
+    // Nothing follows: parts that still wait for the layout end here.
     if (record->WaitingForSplit())
         record->Split(false);
     return false;

@@ -43,10 +43,21 @@ public:
     // Part 0's copy of totalSize while the source is a metalink document;
     // -1 = nothing saved.
     wxLongLong_t savedSize = 0;
+    // Pages and metalink documents followed since this start began.
+    int followUps = 0;
     // The HTTP proxy, while one is in use.
     bool useProxy = false;
     std::unique_ptr<mUrlName> proxyUrl;
     wxString proxyAuthorization;
+
+    // What the network steps learn during one start. Reconnections made at
+    // once in a row (redirects, restarts) are bounded; part 0 compares its
+    // first usable reply of the start with the size known from before; a
+    // source that answered a range with other bytes is fetched whole, from
+    // byte 0, for the rest of the start.
+    int reconnectsInARow = 0;
+    bool sizeChecked = false;
+    bool rangesRefused = false;
 
     // Appends one HTML element to this part's message log. The text is
     // escaped, so a server's reply cannot add markup; "\r" is dropped and

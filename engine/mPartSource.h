@@ -24,6 +24,14 @@ public:
     // (end of stream, an error or silence). Blocks at most for the
     // protocol's time-out.
     virtual size_t Read(void *buffer, size_t size) = 0;
+
+    // How the bytes end. A source that does not know its length (an HTTP
+    // body without one) delivers until AtEnd; one that does stops at it.
+    virtual bool LengthKnown() const { return true; }
+    // Nothing more will come: the body is complete or the connection gone.
+    virtual bool AtEnd() const { return false; }
+    // The end came where the body itself said it ends (not a lost connection).
+    virtual bool EndedCleanly() const { return false; }
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -31,6 +32,10 @@ int mPartTransfer::DownloadPart(std::unique_ptr<mPartSource> source, wxLongLong_
     const int index = part.index;
     const wxString partPath = part.PartFilePath(index);
     int result;
+    // A source that does not know its length (part 0 of an unsplit download)
+    // delivers until its own end, which then is the file's.
+    if (source && !source->LengthKnown())
+        end = std::numeric_limits<wxLongLong_t>::max();
 
     if (position > end) {
         source.reset();
@@ -134,6 +139,18 @@ int mPartTransfer::Copy(mPartSource &source, wxLongLong_t &position, wxLongLong_
                 break;
             }
             emptyReads = 0;
+        } else if (source.AtEnd()) {
+            if (!source.LengthKnown() && source.EndedCleanly()) {
+                // The whole body came: its length is the file's.
+                record->partSize[index] = position - startPoint;
+                if (index == 0 && !record->IsSplitted())
+                    record->totalSize = position;
+                record->MarkWriteAsPending(true);
+                break;
+            }
+            part.PrintMessage(_("The connection closed before the end of the piece.\n"), HTMLERROR);
+            result = -1;
+            break;
         } else if (++emptyReads >= MAX_EMPTY_READS) {
             part.PrintMessage(_("Error copying file.\n"), HTMLERROR);
             clock.SleepMs(1);

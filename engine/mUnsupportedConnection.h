@@ -3,9 +3,9 @@
 
 #include "engine/mConnectionStep.h"
 
-// The step of a protocol this build cannot fetch (HTTP, FTP and the proxy
-// until their steps exist): says so in the log and fails the download for
-// good. Part thread only; never blocks.
+// The step of a protocol this build cannot fetch (FTP until its step
+// exists): says so in the log and fails the download for good. Part thread
+// only; never blocks.
 class mUnsupportedConnection : public mConnectionStep {
 public:
     std::unique_ptr<mPartSource> Connect(mPart &part, wxLongLong_t &position) override;

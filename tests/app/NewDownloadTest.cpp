@@ -99,22 +99,29 @@ TEST(NewDownload, ThroughTheDialog) {
     EXPECT_EQ(app.downloads.GetCount(), 1u) << "cancel adds nothing";
 }
 
-TEST(NewDownload, MetalinkEventNamesItsRecord) {
+TEST(NewDownload, MetalinkEventCarriesItsValues) {
     AppWindow app;
     ASSERT_TRUE(Quiet(app, Urls({"http://a/set.metalink"})));
     // By now the document's download goes on with its first file.
     app.downloads.ChangeName(app.Record(0), "file0.iso");
+    mNewDownloadRequest request;
+    request.urls = Urls({"http://a/set.metalink"});
+    request.destination = "/tmp/m";
+    request.parts = 4;
+    request.comments = "from the document";
     auto *event = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
     event->SetInt(1);
-    event->SetString("file0.iso");
+    event->SetPayload(request);
     wxQueueEvent(app.frame, event);
-    auto *gone = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
-    gone->SetInt(2);
-    gone->SetString("removed-meanwhile.metalink");
-    wxQueueEvent(app.frame, gone);
+    // The originating record is gone before the event is handled: the
+    // event does not need it.
+    app.downloads.RemoveDownloadRegister(app.Record(0));
+    app.Find<mInProgressList>("inprogresslist")->DeleteItem(0);
     RunEventsFor(300);
-    ASSERT_EQ(app.downloads.GetCount(), 2u);
-    EXPECT_EQ(app.Record(1)->GetMetalinkFileIndex(), 1);
+    ASSERT_EQ(app.downloads.GetCount(), 1u);
+    EXPECT_EQ(app.Record(0)->GetMetalinkFileIndex(), 1);
+    EXPECT_EQ(app.Record(0)->GetNumberofParts(), 4);
+    EXPECT_EQ(app.Record(0)->GetComments(), "from the document");
 }
 
 TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {

@@ -143,7 +143,7 @@ TEST_F(AttemptLoop, FailedAttemptsArePausedAndCounted) {
 
 TEST_F(AttemptLoop, ProtocolsWithoutAStepFailAtOnce) {
     harness.options.attempts = 5;
-    for (const char *address : {"http://127.0.0.1:9/f.bin", "ftp://127.0.0.1:9/f.bin", "https://host/f.bin"}) {
+    for (const char *address : {"https://host/f.bin", "gopher://host/f.bin"}) {
         RunOnePart(address);
         EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << address;
         EXPECT_EQ(Log(), "This protocol isn't supported.\n") << address;
@@ -217,14 +217,16 @@ TEST_F(AttemptLoop, AMetalinkDocumentFetchedAgainLeavesTheFilesPartFilesAlone) {
     WriteBytes(dir + "/doc.metalink", document);
     const wxString out = MakeTestDir("out");
     const wxString parts = MakeTestDir("parts");
-    record = harness.AddDownload("file://" + dir + "/doc.metalink", 2, out, parts);
+    record = harness.AddDownload("file://" + dir + "/doc.metalink", 1, out, parts);
     harness.list.ChangeName(record, "file.iso");
     record->SetToReGetMetalinkWhenNeeded(true);
     WriteBytes(parts + "/.file.iso.tarnvale0", "bytes of the file itself");
     WriteBytes(parts + "/.doc.metalink.tarnvale0", "left by an earlier attempt");
     Rerun();
     EXPECT_EQ(record->GetName(), "doc.metalink");
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << Log();
+    // This document names no file: it is read, fails, and stays.
+    EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << Log();
+    EXPECT_TRUE(Log().EndsWith("Error retrieving Metalink data\n")) << Log();
     EXPECT_EQ(ReadBytes(out + "/doc.metalink"), document);
     EXPECT_EQ(ReadBytes(parts + "/.file.iso.tarnvale0"), "bytes of the file itself");
 }

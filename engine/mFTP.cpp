@@ -1,0 +1,186 @@
+#include "engine/mFTP.h"
+
+#include "engine/mFTPInputStream.h"
+#include "model/MyUtilFunctions.h"
+
+#include <wx/tokenzr.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// How long the closing reply of a transfer cut short is waited for.
+const long CUT_SHORT_REPLY_SECONDS = 5;
+
+// Words of a reply or listing line: runs of blanks separate, none is empty.
+wxArrayString Words(const wxString &text) {
+    return wxStringTokenize(text, " \t\r\n", wxTOKEN_STRTOK);
+}
+
+// A listed size: a negative value counts as 0.
+wxLongLong_t SizeWord(const wxString &word) {
+    const wxLongLong_t size = MyUtilFunctions::wxstrtolonglong(word);
+    return size < 0 ? 0 : size;
+}
+
+} // namespace
+
+mFTP::~mFTP() = default;
+
+bool mFTP::SafeArgument(const wxString &text) {
+    for (wxUniChar c : text)
+        if (c == '\r' || c == '\n' || c == wxUniChar(0))
+            return false;
+    return true;
+}
+
+bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool details) {
+    lines.clear();
+    if (!SafeArgument(wildcard))
+        return false;
+    wxSocketBase *data = GetPort();
+    if (!data)
+        return false;
+    wxString command = details ? "LIST" : "NLST";
+    if (!wildcard.empty())
+        command += " " + wildcard;
+    if (SendCommand(command) != '1') {
+        delete data;
+        return false;
+    }
+    data = AcceptIfActive(data);
+    if (!data)
+        return false;
+    // Reads return what has arrived; the end of the data ends the listing.
+    data->SetFlags(wxSOCKET_BLOCK);
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < MAX_LISTING_BYTES) {
+        data->Read(buffer, sizeof buffer);
+        const size_t got = data->LastCount();
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    const bool cutShort = bytes.size() >= MAX_LISTING_BYTES;
+    data->Close();
+    delete data;
+    const wxUint32 timeout = m_uiDefaultTimeout;
+    if (cutShort)
+        SetTimeout(CUT_SHORT_REPLY_SECONDS);
+    const char closing = GetResult();
+    if (cutShort)
+        SetTimeout(timeout);
+
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        bool control = false;
+        for (unsigned char c : line)
+            if (c < 0x20 && c != '\t')
+                control = true;
+        if (control || line.empty())
+            continue;
+        wxString text = wxString::FromUTF8(line.c_str(), line.size());
+        if (text.empty())
+            text = wxString::From8BitData(line.c_str(), line.size());
+        lines.push_back(text);
+    }
+    return closing == '2' && !lines.empty();
+}
+
+bool mFTP::NameExists(const wxString &name) {
+    wxArrayString lines;
+    ListLines(lines, name, false);
+    return !lines.empty();
+}
+
+wxLongLong_t mFTP::GetFileSize(const wxString &name) {
+    if (!SafeArgument(name) || !NameExists(name))
+        return -1;
+
+    const TransferMode mode = m_currentTransfermode;
+    SetTransferMode(BINARY);
+    wxLongLong_t size = -1;
+    bool counts = false;
+    if (SendCommand("SIZE " + name) == '2') {
+        const wxArrayString words = Words(GetLastResult());
+        if (words.size() == 2) {
+            size = SizeWord(words[1]);
+            long code;
+            counts = words[0].ToLong(&code);
+        }
+    }
+    if (mode != NONE)
+        SetTransferMode(mode);
+
+    if (!counts) {
+        wxArrayString lines;
+        ListLines(lines, name, true);
+        const wxString wanted = name.Upper();
+        for (const wxString &line : lines) {
+            if (!line.Upper().Contains(wanted))
+                continue;
+            const wxArrayString words = Words(line);
+            if (line.StartsWith("-")) {
+                if (words.size() == 9)
+                    size = SizeWord(words[4]);
+            } else if (words.size() == 4) {
+                size = SizeWord(words[2]);
+            }
+            break;
+        }
+    }
+    return size;
+}
+
+wxInputStream *mFTP::GetInputStream(const wxString &name) {
+    if (!SafeArgument(name))
+        return nullptr;
+    if (m_currentTransfermode == NONE && !SetTransferMode(BINARY))
+        return nullptr;
+    wxSocketBase *data = GetPort();
+    if (!data) {
+        m_lastError = wxPROTO_NETERR;
+        return nullptr;
+    }
+    // The restart position goes right before RETR: a server may forget it
+    // across any other command (RFC 3659).
+    const char rest = SendCommand("REST " + wxString::Format("%" wxLongLongFmtSpec "d", restartPosition));
+    if (rest != '3' && restartPosition > 0) {
+        delete data;
+        return nullptr;
+    }
+    if (SendCommand("RETR " + name) != '1') {
+        delete data;
+        return nullptr;
+    }
+    data = AcceptIfActive(data);
+    if (!data)
+        return nullptr;
+    // Blocking, as a worker's socket must be, without waiting for whole
+    // buffers.
+    data->SetFlags(wxSOCKET_BLOCK);
+    m_streaming = true;
+    return new mFTPInputStream(this, data);
+}
+
+void mFTP::EndTransfer(bool complete) {
+    const wxUint32 timeout = m_uiDefaultTimeout;
+    if (!complete)
+        SetTimeout(CUT_SHORT_REPLY_SECONDS);
+    const char code = GetResult();
+    m_streaming = false;
+    if (!complete)
+        SetTimeout(timeout);
+    // No reply: the control connection is dead; no QUIT is waited for.
+    if (code == 0)
+        wxSocketClient::Close();
+}

@@ -1,0 +1,303 @@
+#include "engine/mHttpConnection.h"
+
+#include "engine/mClock.h"
+#include "engine/mHTTP.h"
+#include "engine/mHttpFields.h"
+#include "engine/mHttpSource.h"
+#include "engine/mPart.h"
+#include "engine/mSplitRule.h"
+#include "model/mConstants.h"
+#include "model/mDownloadList.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/socket.h>
+
+namespace {
+
+// Every part file of the record goes, as when the file changed.
+void RemovePartFiles(mPart &part) {
+    mDownloadFile *record = part.downloadFile;
+    for (int i = 0; i < record->GetNumberofParts() && i < MAX_PARTS; ++i) {
+        const wxString path = part.PartFilePath(i);
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+        record->partCompleted[i] = 0;
+    }
+}
+
+// The download's login goes only to the servers of the addresses it was
+// given, never to one a redirect or a document named.
+bool LoginBelongsTo(const mDownloadFile &record, const mUrlName &url) {
+    const wxArrayString own = record.GetUrlArray();
+    for (const wxString &text : own)
+        if (mHttpFields::SameServer(mUrlName(text), url))
+            return true;
+    return false;
+}
+
+void Rename(mPart &part, const wxString &name) {
+    if (part.downloadList && !name.empty() && name != part.downloadFile->GetName())
+        part.downloadList->ChangeName(part.downloadFile, name, 0);
+}
+
+// Waits for the first reply byte, noticing a stop within 100 ms.
+bool WaitForReply(mPart &part, mHTTP &http) {
+    for (int waited = 0; waited < mHttpConnection::REPLY_WAIT_MS; waited += 100) {
+        if (http.WaitForRead(0, 100))
+            return true;
+        if (part.IsStopped())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t &position) {
+    mDownloadFile *record = part.downloadFile;
+    const int index = part.index;
+    const bool leader = index == 0;
+
+    // A redirect or a restart asked for this call; a fresh attempt starts a
+    // new count.
+    if (part.reconnect) {
+        part.reconnect = false;
+        if (++part.reconnectsInARow > MAX_RECONNECTS) {
+            part.reconnectsInARow = 0;
+            part.PrintMessage(_("Too many redirections.\n"), HTMLERROR);
+            return nullptr;
+        }
+    } else {
+        part.reconnectsInARow = 0;
+    }
+    if (leader)
+        record->SetContentType(_("Not available"));
+    if (part.IsStopped())
+        return nullptr;
+
+    const mUrlName url = part.currentUrl;
+    // Once a source has been found not to resume, only a reply that really
+    // is the requested range proves otherwise, never an Accept-Ranges line.
+    const bool knownNotResumable = record->RestartSupport() == RESTART_NO;
+    // An ftp address through the proxy comes from the proxy's FTP gateway,
+    // whose ranges cannot be trusted (squid's misplaces them).
+    const bool gateway = part.useProxy && url.Type() != HTTP;
+    // A source that cannot resume delivers from its first byte: ask for that
+    // rather than for a range whose reply would have to be thrown away.
+    if (leader && position > 0 && !record->IsSplitted() &&
+        (record->RestartSupport() == RESTART_NO || part.rangesRefused || gateway))
+        position = mSplitRule::DropPartZero(part);
+
+    auto http = std::make_unique<mHTTP>();
+    http->Notify(false);
+    http->SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE);
+    http->SetTimeout(mHTTP::SOCKET_TIMEOUT_S);
+
+    const wxString password = record->GetPassword();
+    if (password != ANONYMOUS_PASS && LoginBelongsTo(*record, url)) {
+        http->SetUser(record->GetUser());
+        http->SetPassword(password);
+    }
+
+    const bool viaProxy = part.useProxy && part.proxyUrl;
+    const wxString host = viaProxy ? part.proxyUrl->GetHost() : url.GetHost();
+    const wxString port = viaProxy ? part.proxyUrl->GetPort() : url.GetPort();
+    if (viaProxy) {
+        http->UseProxy(part.proxyAuthorization);
+        part.PrintMessage(_("Resolving proxy host '") + host + "' ...", HTMLNORMAL);
+    } else {
+        part.PrintMessage(_("Resolving host '") + host + "' ...", HTMLNORMAL);
+    }
+    wxIPV4address address;
+    if (host.empty() || !address.Hostname(host) || !address.Service(port)) {
+        part.PrintMessage(viaProxy ? _("\nProxy not found.\n") : _("\nHost not found.\n"), HTMLERROR);
+        return nullptr;
+    }
+    part.PrintMessage(_(" OK\n"), HTMLSERVER);
+    if (part.IsStopped())
+        return nullptr;
+
+    part.PrintMessage(_("Trying to connect in '") + host + " " + port + "' ...\n", HTMLNORMAL);
+    part.clock.SleepMs(1);
+    http->Connect(address, true);
+    if (!http->IsConnected()) {
+        part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
+        return nullptr;
+    }
+    if (part.IsStopped())
+        return nullptr;
+    http->Notify(false);
+    part.PrintMessage(_("Accessing server...\n\n"), HTMLSERVER);
+
+    http->BuildGetRequest(url, position);
+    part.PrintMessage(http->LoggableRequest(), HTMLSERVER);
+    http->SendGetRequest();
+    if (part.IsStopped())
+        return nullptr;
+
+    if (!WaitForReply(part, *http)) {
+        if (!part.IsStopped())
+            part.PrintMessage(_("The server timed out.\n"), HTMLERROR);
+        return nullptr;
+    }
+    part.PrintMessage(http->GetResponseMessage(), HTMLSERVER);
+    if (!http->HeaderComplete()) {
+        // Never guess where a header ends: its bytes are no file data.
+        part.PrintMessage(_("The reply header is incomplete or too long.\n"), HTMLERROR);
+        return nullptr;
+    }
+
+    const int statusClass = http->GetResponse();
+    const int statusCode = http->GetStatusCode();
+
+    // A Location counts at every status, unless it names nothing fetchable
+    // from here (a local file among them).
+    mUrlName target;
+    const wxString location = http->GetHeader("location");
+    const bool usableLocation = !location.empty() && mHttpFields::ResolveLocation(url, location, &target);
+    if (usableLocation)
+        part.currentUrl = target;
+
+    if (statusClass == 3) {
+        if (!usableLocation) {
+            part.PrintMessage(_("The server redirects without a usable address.\n"), HTMLERROR);
+            return nullptr;
+        }
+        part.reconnect = true;
+        part.PrintMessage(_("Redirecting to ") + mPart::LoggableAddress(part.currentUrl) + "\n\n", HTMLSERVER);
+        if (leader)
+            Rename(part, mHttpFields::ServerFileName(part.currentUrl.GetFullPath().AfterLast('/')));
+        return nullptr;
+    }
+    if (statusClass != 2) {
+        if (statusCode == 416) {
+            // The range starts at the file's end: the part is complete. No
+            // byte of this reply is file data.
+            if (part.IsStopped())
+                return nullptr;
+            return std::make_unique<mHttpSource>(std::move(http), false, 0);
+        }
+        part.PrintMessage(_("Error requesting file.\n"), HTMLERROR);
+        return nullptr;
+    }
+
+    // Reply processing.
+    const bool chunked = mHttpFields::IsChunked(http->GetHeader("transfer-encoding"));
+    const wxLongLong_t length = chunked ? -1 : mHttpFields::ParseLength(http->GetHeader("content-length"));
+    if (leader) {
+        const wxString type = http->GetHeader("content-type");
+        if (!type.empty())
+            record->SetContentType(type);
+    }
+
+    // Bytes from anywhere but the requested position never reach a part
+    // file: the body must start there and run to the end of the file.
+    mHttpFields::ContentRange range;
+    const bool rangeValid =
+        statusCode == 206 && !gateway && mHttpFields::ParseContentRange(http->GetHeader("content-range"), &range) &&
+        range.first == position && range.total >= 0 && range.last == range.total - 1 &&
+        (length < 0 || length == range.last - range.first + 1);
+    const bool ranged = position > 0 || !leader;
+    if (!rangeValid && (ranged || statusCode == 206)) {
+        if (leader && ranged && !record->IsSplitted()) {
+            part.PrintMessage(_("The server did not send the file from the requested byte.\n"
+                                "Fetching the whole file again...\n"),
+                              HTMLERROR);
+            RemovePartFiles(part);
+            position = 0;
+            part.rangesRefused = true;
+            record->SetRestartSupport(false);
+            part.reconnect = true;
+            // The attempt loop must not read this reply as a page to offer.
+            record->SetContentType(_("Not available"));
+            return nullptr;
+        }
+        part.PrintMessage(_("The server did not send the requested range.\n"), HTMLERROR);
+        if (!leader) {
+            // Asking again cannot help: the download is not to be split.
+            // It fails now, and its next start fetches it whole.
+            part.PrintMessage(_("This download cannot be fetched in pieces from this server.\n"), HTMLERROR);
+            record->SetRestartSupport(false);
+            record->abortDownload = true;
+        }
+        return nullptr;
+    }
+
+    if (leader) {
+        wxString name = mHttpFields::ServerFileName(mHttpFields::DispositionName(http->GetHeader("Content-Disposition")));
+        if (name.empty())
+            name = mHttpFields::CleanName(record->GetName());
+        Rename(part, name);
+    }
+
+    const bool acceptsRanges = mHttpFields::AcceptsByteRanges(http->GetHeader("accept-ranges"));
+    const bool resume = !gateway && !part.rangesRefused && (rangeValid || (acceptsRanges && !knownNotResumable));
+    const wxLongLong_t bodyLength = rangeValid ? range.last - range.first + 1 : length;
+    const wxLongLong_t fileSize = rangeValid ? range.total : length;
+
+    if (resume) {
+        record->partCompleted[index] = position - record->partStartPoint[index];
+        if (!leader) {
+            // Every part's bytes must come from the one file the layout
+            // was made for.
+            const wxLongLong_t known = record->totalSize;
+            if (known > 0 && fileSize != known && !record->IsMetalink()) {
+                // The layout belongs to the old file: the download fails now
+                // and its next start notices the change and starts over.
+                part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
+                record->abortDownload = true;
+                return nullptr;
+            }
+        } else {
+            if (part.savedSize >= 0) {
+                record->totalSize = part.savedSize;
+                part.savedSize = -1;
+            }
+            if (record->IsMetalink())
+                part.savedSize = record->totalSize;
+            const wxLongLong_t known = record->totalSize;
+            const bool changed = known > 0 && fileSize >= 0 && fileSize != known && !record->IsMetalink();
+            const bool firstCheck = !part.sizeChecked;
+            part.sizeChecked = true;
+            if (changed && record->IsSplitted() && !firstCheck) {
+                part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
+                record->abortDownload = true;
+                return nullptr;
+            }
+            if (changed && (firstCheck || position > 0)) {
+                part.PrintMessage(_("The file size has changed since the last time.\n"
+                                    "Removing the partially downloaded files...\n"),
+                                  HTMLERROR);
+                RemovePartFiles(part);
+                record->totalSize = fileSize;
+                record->MarkWriteAsPending(true);
+                position = 0;
+                part.reconnect = true;
+                record->SetContentType(_("Not available"));
+                return nullptr;
+            }
+            // Unknown (no length given): the copy reads to the body's end.
+            record->totalSize = fileSize >= 0 ? fileSize : 0;
+            record->MarkWriteAsPending(true);
+            record->SetRestartSupport(true);
+        }
+    } else {
+        if (!leader) {
+            part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
+            return nullptr;
+        }
+        part.sizeChecked = true;
+        record->partCompleted[0] = 0;
+        record->totalSize = fileSize >= 0 ? fileSize : 0;
+        if (fileSize < 0)
+            part.PrintMessage(_("The server does not tell the file size: reading the file to its end.\n"),
+                              HTMLNORMAL);
+        part.PrintMessage(_("This server does not support restart.\n"), HTMLERROR);
+        record->SetRestartSupport(false);
+    }
+
+    if (part.IsStopped())
+        return nullptr;
+    return std::make_unique<mHttpSource>(std::move(http), chunked, bodyLength);
+}

@@ -1,0 +1,63 @@
+#ifndef TARNVALE_ENGINE_MHTTPFIELDS_H
+#define TARNVALE_ENGINE_MHTTPFIELDS_H
+
+#include <wx/longlong.h>
+#include <wx/string.h>
+
+class mUrlName;
+
+// What the header fields of an HTTP reply mean to a download: ranges and
+// lengths, the server's file name, and where a Location leads. Pure
+// functions of their arguments: any thread, never block.
+class mHttpFields {
+public:
+    mHttpFields() = delete;
+
+    // "bytes FIRST-LAST/TOTAL", TOTAL possibly "*" (then total is -1).
+    struct ContentRange {
+        wxLongLong_t first = -1;
+        wxLongLong_t last = -1;
+        wxLongLong_t total = -1;
+    };
+    // False for anything but a well-formed byte range with FIRST <= LAST
+    // (and LAST < TOTAL when the total is known).
+    static bool ParseContentRange(const wxString &value, ContentRange *range);
+
+    // A Content-Length value: decimal digits only; -1 for anything else.
+    static wxLongLong_t ParseLength(const wxString &value);
+
+    // Accept-Ranges names the "bytes" unit ("none" does not).
+    static bool AcceptsByteRanges(const wxString &value);
+
+    // Transfer-Encoding ends in "chunked".
+    static bool IsChunked(const wxString &value);
+
+    // The name a Content-Disposition gives: the rest of its first word
+    // beginning "filename=" (any letter case), the text between its first
+    // and last quotation mark when quoted, without a trailing ";" when not.
+    // Empty when there is none.
+    static wxString DispositionName(const wxString &value);
+
+    // A name as a download may take it: "*", "?", "/", "\" and control
+    // characters become "_".
+    static wxString CleanName(const wxString &name);
+    // A name a server gave (disposition, redirect address): cleaned, or ""
+    // when it is no file name ("", ".", "..") or too long for one.
+    static wxString ServerFileName(const wxString &name);
+
+    // Resolves a Location value against the current address (references
+    // beginning "/" or "//" under the current scheme, relative paths against
+    // the current directory, addresses with a scheme as they are). False
+    // when the result cannot be fetched from here: empty, incomplete, or a
+    // local file.
+    static bool ResolveLocation(const mUrlName &current, const wxString &location, mUrlName *result);
+
+    // The same scheme, host (any letter case) and port.
+    static bool SameServer(const mUrlName &a, const mUrlName &b);
+
+    // The longest name, in UTF-8 bytes, taken from a server: the part
+    // files add "." in front and ".tarnvale" + the part number after it.
+    static const size_t MAX_NAME_BYTES = 200;
+};
+
+#endif

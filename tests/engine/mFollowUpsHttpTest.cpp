@@ -1,0 +1,101 @@
+// The follow-ups of metalink documents and HTML pages as the program meets
+// them: fetched over HTTP from the loopback nginx (tests/peers/make_data.py
+// writes the documents and pages).
+#include "EngineTestSupport.h"
+#include "engine/mEngineEvents.h"
+#include "support/Peers.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/socket.h>
+
+#include <vector>
+
+namespace {
+
+class Collector : public wxEvtHandler {
+public:
+    Collector() {
+        Bind(wxEVT_NEW_DOWNLOAD, [this](wxThreadEvent &e) { indexes.push_back(e.GetInt()); });
+        Bind(wxEVT_OPEN_URL, [this](wxThreadEvent &e) { opened.push_back(e.GetString()); });
+    }
+    void Drain() {
+        for (int i = 0; i < 200 && wxTheApp->HasPendingEvents(); ++i)
+            wxTheApp->ProcessPendingEvents();
+    }
+    std::vector<int> indexes;
+    std::vector<wxString> opened;
+};
+
+class HttpFollowUps : public testing::Test {
+protected:
+    HttpFollowUps() {
+        if (!wxSocketBase::IsInitialized())
+            wxSocketBase::Initialize();
+        dest = MakeTestDir("dest");
+        harness.options.attempts = 2;
+        harness.options.attemptsTime = 0;
+        harness.handler = &collector;
+    }
+
+    mDownloadFile *Fetch(const wxString &name, int parts = 3) {
+        mDownloadFile *record = harness.AddDownload(PeerUrl(Peer::Http, name), parts, dest);
+        EXPECT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        EXPECT_TRUE(harness.WaitUntilFree(record, 90000)) << EngineHarness::LogText(record, 0);
+        collector.Drain();
+        return record;
+    }
+
+    EngineHarness harness;
+    Collector collector;
+    wxString dest;
+};
+
+} // namespace
+
+TEST_F(HttpFollowUps, AMetalinkDocumentContinuesWithItsFirstFileAndAsksForTheOthers) {
+    mDownloadFile *doc = Fetch("three-files.metalink");
+    const wxString log = EngineHarness::LogText(doc, 0);
+    EXPECT_EQ(doc->GetStatus(), STATUS_FINISHED) << log;
+    EXPECT_EQ(doc->GetName(), "first.bin");
+    EXPECT_EQ(ReadBytes(dest + "/first.bin"), PeerFileBytes("data-500000.bin"));
+    EXPECT_FALSE(FileExists(dest + "/three-files.metalink"));
+    EXPECT_TRUE(log.Contains("File verified successfully\n")) << log;
+    EXPECT_EQ(collector.indexes, (std::vector<int>{1, 2}));
+}
+
+TEST_F(HttpFollowUps, AWrongDigestFailsTheDownload) {
+    mDownloadFile *doc = Fetch("bad-md5.metalink");
+    const wxString log = EngineHarness::LogText(doc, 0);
+    EXPECT_TRUE(log.Contains("Error comparing MD5.\n")) << log;
+    EXPECT_EQ(doc->GetStatus(), STATUS_ERROR);
+}
+
+TEST_F(HttpFollowUps, PagesAreFollowedOrOfferedInTheBrowser) {
+    mDownloadFile *moved = Fetch("location.html");
+    EXPECT_EQ(moved->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(moved, 0);
+    EXPECT_EQ(moved->GetName(), "data-500000.bin");
+    EXPECT_EQ(ReadBytes(dest + "/data-500000.bin"), PeerFileBytes("data-500000.bin"));
+    EXPECT_TRUE(collector.opened.empty());
+
+    mDownloadFile *plain = Fetch("page.html");
+    EXPECT_EQ(plain->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(plain, 0);
+    ASSERT_EQ(collector.opened.size(), 1u);
+    EXPECT_EQ(collector.opened[0], PeerUrl(Peer::Http, "page.html"));
+
+    // A page that names itself is not followed round and round.
+    mDownloadFile *loop = Fetch("location-self.html");
+    EXPECT_EQ(loop->GetStatus(), STATUS_ERROR) << EngineHarness::LogText(loop, 0);
+}
+
+TEST_F(HttpFollowUps, HostileAndLocalNamesInADocumentStayInTheDestination) {
+    mDownloadFile *doc = Fetch("hostile-names.metalink", 1);
+    EXPECT_EQ(doc->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(doc, 0);
+    EXPECT_EQ(doc->GetName(), ".._escape.bin");
+    EXPECT_TRUE(FileExists(dest + "/.._escape.bin"));
+    EXPECT_FALSE(FileExists(dest + "/../escape.bin"));
+
+    mDownloadFile *local = Fetch("local.metalink", 1);
+    EXPECT_EQ(local->GetStatus(), STATUS_ERROR);
+    EXPECT_TRUE(EngineHarness::LogText(local, 0).Contains("Error retrieving Metalink data\n"));
+}
