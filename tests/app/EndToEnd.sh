@@ -1,13 +1,17 @@
 #!/bin/sh
-# The real program on the display, end to end: started with an address and
-# the new-download dialog accepted, the file fetched byte for byte, the record
+# The real program on the display, end to end: started with an address (on
+# the loopback nginx, or a local file) and the new-download dialog accepted,
+# the file fetched byte for byte, the record
 # filed under "files/finished", the program closed through its window, then
 # started again showing the finished download (a screenshot of its Finished
 # page is left as end-to-end-finished.png in the working directory).
 #
-#   EndToEnd.sh PROGRAM        (DISPLAY set; xdotool, and trayer when there)
+#   EndToEnd.sh PROGRAM [ADDRESS EXPECTED-FILE]
+#                               (DISPLAY set; xdotool, and trayer when there)
 set -eu
 program=$1
+address=${2:-}
+expected=${3:-}
 : "${DISPLAY:?needs a display}"
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
 
@@ -22,6 +26,11 @@ cleanup() {
 trap cleanup EXIT INT TERM PIPE HUP
 mkdir -p "$work/home" "$work/out"
 head -c 800000 /dev/urandom >"$work/source.bin"
+if [ -z "$address" ]; then
+    address="$work/source.bin"
+    expected="$work/source.bin"
+fi
+name=${address##*/}
 config="$work/home/.Tarnvale"
 
 if command -v trayer >/dev/null; then
@@ -69,7 +78,7 @@ close_program() {
 }
 
 # 1. Started with an address: the dialog opens prefilled; OK (Alt-O).
-HOME="$work/home" "$program" --destination="$work/out" "$work/source.bin" &
+HOME="$work/home" "$program" --destination="$work/out" "$address" &
 app=$!
 wait_for 150 has_window 'Add new download' || { echo "no new-download dialog"; exit 1; }
 # A key may come before the dialog takes input: press again until it closes.
@@ -82,9 +91,9 @@ for _ in 1 2 3 4 5; do
 done
 
 # 2. Fetched byte for byte and filed as finished.
-wait_for 300 cmp -s "$work/source.bin" "$work/out/source.bin" || { echo "file differs or missing"; exit 1; }
-wait_for 100 grep -q '^\[files/finished/source.bin\]' "$config" || { echo "not filed as finished"; exit 1; }
-grep -q '^\[files/inprogress/source.bin\]' "$config" && { echo "still in progress"; exit 1; }
+wait_for 300 cmp -s "$expected" "$work/out/$name" || { echo "file differs or missing"; exit 1; }
+wait_for 100 grep -qF "[files/finished/$name]" "$config" || { echo "not filed as finished"; exit 1; }
+grep -qF "[files/inprogress/$name]" "$config" && { echo "still in progress"; exit 1; }
 
 # 3. Closed through its window: the state is stored.
 wait_for 50 main_window || { echo "no main window"; exit 1; }
@@ -100,5 +109,5 @@ xdotool mousemove --window "$w" 265 122 click 1
 sleep 1
 if command -v import >/dev/null; then import -window "$w" end-to-end-finished.png || true; fi
 close_program
-grep -q '^\[files/finished/source.bin\]' "$config" || { echo "finished record lost"; exit 1; }
+grep -qF "[files/finished/$name]" "$config" || { echo "finished record lost"; exit 1; }
 echo "end to end: ok"
