@@ -12,42 +12,8 @@
 
 #include <string>
 
-namespace {
-
-int HexValue(wxUniChar c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void RemovePartFiles(mPart &part) {
-    mDownloadFile *record = part.downloadFile;
-    for (int i = 0; i < record->GetNumberofParts(); ++i) {
-        const wxString path = part.PartFilePath(i);
-        if (wxFileExists(path))
-            wxRemoveFile(path);
-        record->partCompleted[i] = 0;
-    }
-}
-
-} // namespace
-
 bool mFTPConnection::DecodedName(const wxString &escaped, wxString *decoded) {
-    std::string bytes;
-    for (size_t i = 0; i < escaped.length(); ++i) {
-        const wxUniChar c = escaped[i];
-        if (c == '%' && i + 2 < escaped.length() && HexValue(escaped[i + 1]) >= 0 &&
-            HexValue(escaped[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
-            i += 2;
-        } else {
-            bytes += wxString(c).utf8_string();
-        }
-    }
+    const std::string bytes = mUrlName::DecodeEscapes(escaped);
     if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return false;
     *decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
@@ -201,7 +167,7 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     part.PrintMessage(_("The file size has changed since the last time.\n"
                         "Removing the partially downloaded files...\n"),
                       HTMLERROR);
-    RemovePartFiles(part);
+    part.RemovePartFiles();
     position = 0;
     record->totalSize = size;
     record->MarkWriteAsPending(true);

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Every part file of the record goes, as when the file changed.
-void RemovePartFiles(mPart &part) {
-    mDownloadFile *record = part.downloadFile;
-    for (int i = 0; i < record->GetNumberofParts() && i < MAX_PARTS; ++i) {
-        const wxString path = part.PartFilePath(i);
-        if (wxFileExists(path))
-            wxRemoveFile(path);
-        record->partCompleted[i] = 0;
-    }
-}
-
 // The download's login goes only to the servers of the addresses it was
 // given, never to one a redirect or a document named.
 bool LoginBelongsTo(const mDownloadFile &record, const mUrlName &url) {
@@ -204,7 +193,7 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
             part.PrintMessage(_("The server did not send the file from the requested byte.\n"
                                 "Fetching the whole file again...\n"),
                               HTMLERROR);
-            RemovePartFiles(part);
+            part.RemovePartFiles();
             position = 0;
             part.rangesRefused = true;
             record->SetRestartSupport(false);
@@ -269,7 +258,7 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
                 part.PrintMessage(_("The file size has changed since the last time.\n"
                                     "Removing the partially downloaded files...\n"),
                                   HTMLERROR);
-                RemovePartFiles(part);
+                part.RemovePartFiles();
                 record->totalSize = fileSize;
                 record->MarkWriteAsPending(true);
                 position = 0;

@@ -11,44 +11,9 @@
 
 #include <string>
 
-namespace {
-
-int HexValue(wxUniChar c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Removes every part file of the record, as when a source changed size.
-void RemovePartFiles(mPart &part) {
-    mDownloadFile *record = part.downloadFile;
-    for (int i = 0; i < record->GetNumberofParts(); ++i) {
-        const wxString path = part.PartFilePath(i);
-        if (wxFileExists(path))
-            wxRemoveFile(path);
-        record->partCompleted[i] = 0;
-    }
-}
-
-} // namespace
-
 wxString mLocalFileConnection::LocalPath(const mUrlName &url) {
     const wxString escaped = url.GetDir() + url.GetFullRealName();
-    std::string bytes;
-    for (size_t i = 0; i < escaped.length(); ++i) {
-        const wxUniChar c = escaped[i];
-        if (c == '%' && i + 2 < escaped.length() && HexValue(escaped[i + 1]) >= 0 &&
-            HexValue(escaped[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
-            i += 2;
-        } else {
-            bytes += wxString(c).utf8_string();
-        }
-    }
+    const std::string bytes = mUrlName::DecodeEscapes(escaped);
     const wxString decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
     if (decoded.empty() || decoded.find(wxUniChar(0)) != wxString::npos)
         return escaped;
@@ -97,7 +62,7 @@ std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLo
             part.PrintMessage(_("The file size has changed since the last time.\n"
                                 "Removing the partially downloaded files...\n"),
                               HTMLERROR);
-            RemovePartFiles(part);
+            part.RemovePartFiles();
             record->totalSize = size;
             record->MarkWriteAsPending(true);
             position = 0;

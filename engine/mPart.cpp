@@ -39,6 +39,15 @@ wxString mPart::DestinationPath() const {
     return JoinPath(downloadFile->GetDestination(), downloadFile->GetName());
 }
 
+void mPart::RemovePartFiles() {
+    for (int i = 0; i < downloadFile->GetNumberofParts() && i < MAX_PARTS; ++i) {
+        const wxString path = PartFilePath(i);
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+        downloadFile->partCompleted[i] = 0;
+    }
+}
+
 wxLongLong_t mPart::CurrentSize(const wxString &directory, const wxString &fileName) {
     const wxString path = JoinPath(directory, fileName);
     if (!wxFileExists(path))

@@ -76,6 +76,9 @@ public:
     wxString PartFilePath(int part) const;
     // The finished file: the destination directory and the record's name.
     wxString DestinationPath() const;
+    // Deletes every part file of the record and zeroes the parts' counts,
+    // as when the source changed and the download starts over.
+    void RemovePartFiles();
 
     // A file's length, 0 when it does not exist. Any thread.
     static wxLongLong_t CurrentSize(const wxString &directory, const wxString &fileName);

@@ -326,3 +326,26 @@ bool mUrlName::IsComplete() const {
     }
     return true;
 }
+
+std::string mUrlName::DecodeEscapes(const wxString &escaped) {
+    auto hex = [](wxUniChar c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (size_t i = 0; i < escaped.length(); ++i) {
+        const wxUniChar c = escaped[i];
+        if (c == '%' && i + 2 < escaped.length() && hex(escaped[i + 1]) >= 0 && hex(escaped[i + 2]) >= 0) {
+            bytes += static_cast<char>(hex(escaped[i + 1]) * 16 + hex(escaped[i + 2]));
+            i += 2;
+        } else {
+            bytes += wxString(c).utf8_string();
+        }
+    }
+    return bytes;
+}

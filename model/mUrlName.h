@@ -4,6 +4,8 @@
 #include <wx/list.h>
 #include <wx/string.h>
 
+#include <string>
+
 // Address types returned by mUrlName::Type.
 enum { HTTP = 1, FTP = 2, LOCAL_FILE = 3 };
 
@@ -25,6 +27,10 @@ public:
     wxString GetPort() const;         // the port, else "80"/"21"/"0" by type
     int Type() const;                 // HTTP, FTP, LOCAL_FILE or -1
     bool IsComplete() const;
+
+    // The bytes a component's text stands for: "%XX" escapes decoded, every
+    // other character as UTF-8. A "%" without two hex digits stays as it is.
+    static std::string DecodeEscapes(const wxString &escaped);
 
     // Components, as parsed (escaped form).
     wxString GetScheme() const { return scheme; }
