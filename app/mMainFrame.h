@@ -101,6 +101,8 @@ private:
     void OnProperties(wxCommandEvent &event);
     void OnDownloadAgain(wxCommandEvent &event);
     void OnNewDownloadEvent(wxThreadEvent &event);
+    void OnOpenURL(wxThreadEvent &event);
+    void OnNewRelease(wxThreadEvent &event);
     void OnRelayoutRequest(wxThreadEvent &event);
     void OnToolLeftClick(wxCommandEvent &event);
     void OnExit(wxCommandEvent &event);

@@ -2,6 +2,7 @@
 
 #include "app/mAppStarter.h"
 #include "engine/mDownloadThread.h"
+#include "engine/mEngineEvents.h"
 #include "model/mConfiguration.h"
 #include "support/TestHome.h"
 #include "views/mFinishedList.h"
@@ -218,4 +219,30 @@ TEST(mMainFrame, SpeedSamplesAreCappedAndShown) {
         app.frame->Tick();
     EXPECT_EQ(app.frame->graphPoints.GetCount(), 300u);
     EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 0.0 kB/s");
+}
+
+TEST(mMainFrame, EngineEventsOpenThePageAndTellOfANewRelease) {
+    AppWindow app;
+    DialogScript script;
+    script.Reply(wxID_OK);
+    wxThreadEvent release(wxEVT_NEW_RELEASE);
+    release.SetString("0.9.1");
+    app.frame->ProcessWindowEvent(release);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].message, "NEW RELEASE: Tarnvale 0.9.1 is available.");
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(0), "NEW RELEASE: Tarnvale 0.9.1 is available.");
+    EXPECT_EQ(app.frame->options.currentRelease, "0.9.1");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "currentrelease", wxString()), "0.9.1");
+
+    // Yes with a browser that is not there: the error box, nothing started.
+    app.frame->options.browserPath = "/nonexistent/browser";
+    script.Reply(wxID_YES);
+    script.Reply(wxID_OK);
+    wxThreadEvent page(wxEVT_OPEN_URL);
+    page.SetString("http://127.0.0.1/page.html");
+    app.frame->ProcessWindowEvent(page);
+    ASSERT_EQ(script.shown.size(), 3u);
+    EXPECT_EQ(script.shown[1].caption, "Continue...");
+    EXPECT_EQ(script.shown[2].message, "Unable to find the browser.\nGo to \"Options\" and specify a valid one.");
+    EXPECT_EQ(script.shown[2].caption, "Error...");
 }
