@@ -49,16 +49,6 @@ bool AppWindow::TickUntil(const std::function<bool()> &done, int milliseconds) {
     return done();
 }
 
-void RunEventsFor(int milliseconds, const std::function<bool()> &done) {
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        if (done && done())
-            return;
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 wxString MakeSourceFile(const wxString &name, size_t size) {
     const wxString path = TestHomeDir() + "/" + name;
     std::string bytes(size, '\0');

@@ -3,6 +3,7 @@
 
 #include "app/mMainFrame.h"
 #include "model/mDownloadList.h"
+#include "support/GuiEvents.h"
 #include "support/WxPrint.h"
 
 #include <wx/string.h>
@@ -30,9 +31,6 @@ public:
     wxCriticalSection threadStartLock;
     mMainFrame *frame;
 };
-
-// Lets the toolkit run for a while, or until `done` holds.
-void RunEventsFor(int milliseconds, const std::function<bool()> &done = nullptr);
 
 // A file of `size` bytes of a repeating pattern in the test's home.
 wxString MakeSourceFile(const wxString &name, size_t size);

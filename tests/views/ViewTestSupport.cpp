@@ -88,16 +88,6 @@ void TestWindow::ShowAndWait() {
     RunEventsFor(200);
 }
 
-void RunEventsFor(int milliseconds, const std::function<bool()> &done) {
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        if (done && done())
-            return;
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 void RemoveBars(wxFrame *frame) {
     wxMenuBar *menu = frame->GetMenuBar();
     frame->SetMenuBar(nullptr);

@@ -3,6 +3,7 @@
 
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
+#include "support/GuiEvents.h"
 #include "support/WxPrint.h"
 #include "views/mFinishedList.h"
 #include "views/mGraph.h"
@@ -61,8 +62,5 @@ public:
 
 // Takes the menu bar, the tool bar and the status bar off the frame.
 void RemoveBars(wxFrame *frame);
-
-// Lets the toolkit run for a while, or until `done` holds.
-void RunEventsFor(int milliseconds, const std::function<bool()> &done = nullptr);
 
 #endif

@@ -1,0 +1,9 @@
+#ifndef TARNVALE_TESTS_SUPPORT_GUIEVENTS_H
+#define TARNVALE_TESTS_SUPPORT_GUIEVENTS_H
+
+#include <functional>
+
+// Lets the toolkit run for a while, or until `done` holds. Window tests only.
+void RunEventsFor(int milliseconds, const std::function<bool()> &done = nullptr);
+
+#endif
