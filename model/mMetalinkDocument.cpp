@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -139,17 +140,16 @@ public:
     }
 
 private:
-    bool Skip(const char16_t *opening) {
-        const std::u16string what(opening);
-        if (text.compare(at, what.size(), what) != 0)
+    bool Skip(std::u16string_view opening) {
+        if (text.compare(at, opening.size(), opening) != 0)
             return false;
-        at += what.size();
+        at += opening.size();
         return true;
     }
 
-    void SkipPast(const char16_t *closing) {
+    void SkipPast(std::u16string_view closing) {
         const size_t found = text.find(closing, at);
-        at = found == std::u16string::npos ? text.size() : found + std::char_traits<char16_t>::length(closing);
+        at = found == std::u16string::npos ? text.size() : found + closing.size();
     }
 
     // Past the tag's ">"; true when the tag closed itself ("/>").
@@ -203,7 +203,8 @@ mMetalinkDocument::~mMetalinkDocument() = default;
 
 bool mMetalinkDocument::Load(wxInputStream &stream, const wxString &encoding, int flags) {
     const std::string bytes = ReadAll(stream);
-    tooDeep = NestingScan(CodeUnits(bytes)).DeeperThan(MAX_NESTING);
+    const std::u16string units = CodeUnits(bytes);
+    tooDeep = NestingScan(units).DeeperThan(MAX_NESTING);
     if (tooDeep)
         return false;
     wxMemoryInputStream copy(bytes.data(), bytes.size());

@@ -38,8 +38,11 @@ protected:
         harness.handler = &collector;
     }
 
-    mDownloadFile *Fetch(const wxString &name, int parts = 3) {
+    // fileIndex: the document's entry, as the main window gives it to a
+    // further download (-1: none chosen yet).
+    mDownloadFile *Fetch(const wxString &name, int parts = 3, int fileIndex = -1) {
         mDownloadFile *record = harness.AddDownload(PeerUrl(Peer::Http, name), parts, dest);
+        record->SetMetalinkFileIndex(fileIndex);
         EXPECT_EQ(harness.Start(record), mDownloadStarter::STARTED);
         EXPECT_TRUE(harness.WaitUntilFree(record, 90000)) << EngineHarness::LogText(record, 0);
         collector.Drain();
@@ -139,10 +142,7 @@ TEST_F(HttpFollowUps, AnEntryWithoutUsableAddressFailsOnlyItsOwnDownload) {
     EXPECT_EQ(doc->GetMetalinkFileIndex(), 0); // started again, it asks for nothing more
 
     // The second file, as the main window makes it of the request.
-    mDownloadFile *second = harness.AddDownload(PeerUrl(Peer::Http, "odd-first-unusable.metalink"), 3, dest);
-    second->SetMetalinkFileIndex(1);
-    ASSERT_EQ(harness.Start(second), mDownloadStarter::STARTED);
-    ASSERT_TRUE(harness.WaitUntilFree(second, 90000));
+    mDownloadFile *second = Fetch("odd-first-unusable.metalink", 3, 1);
     EXPECT_EQ(second->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(second, 0);
     EXPECT_EQ(second->GetName(), "second.bin");
     EXPECT_EQ(ReadBytes(dest + "/second.bin"), PeerFileBytes("data-500001.bin"));
@@ -165,10 +165,7 @@ TEST_F(HttpFollowUps, OnlyDigestsAreChecked) {
 
     // A hash that is no digest is said to be ignored at once; the file is
     // fetched and kept, with nothing to compare it with.
-    mDownloadFile *odd = harness.AddDownload(PeerUrl(Peer::Http, "odd-digests.metalink"), 1, dest);
-    odd->SetMetalinkFileIndex(1);
-    ASSERT_EQ(harness.Start(odd), mDownloadStarter::STARTED);
-    ASSERT_TRUE(harness.WaitUntilFree(odd, 90000));
+    mDownloadFile *odd = Fetch("odd-digests.metalink", 1, 1);
     const wxString oddLog = EngineHarness::LogText(odd, 0);
     EXPECT_EQ(odd->GetStatus(), STATUS_FINISHED) << oddLog;
     EXPECT_EQ(odd->GetName(), "no-md5.bin");
