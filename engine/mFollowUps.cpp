@@ -176,7 +176,10 @@ bool mFollowUps::FollowMetalink() {
         node = next;
     }
     if (count <= 0 || data->urlList.IsEmpty()) {
-        EntryWithoutAddress(document.CountFileEntries(), storedIndex, fileIndex);
+        if (data->urlList.IsEmpty())
+            EntryWithoutAddress(document.CountFileEntries(), storedIndex, fileIndex);
+        else
+            MetalinkFailed();
         return false;
     }
     if (!CountFollowUp())
