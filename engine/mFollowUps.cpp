@@ -86,6 +86,57 @@ void mFollowUps::MetalinkFailed() {
     part.downloadFile->Split(false);
 }
 
+// The other files of a document opened for the first time become downloads
+// of their own, created by the main window from the record's values.
+void mFollowUps::AskForFurtherDownloads(int count) {
+    mDownloadFile *record = part.downloadFile;
+    part.PrintMessage(_("Creating all downloads...\n"), HTMLSERVER);
+    const int last = std::min(count - 1, MAX_FURTHER_DOWNLOADS);
+    if (last < count - 1)
+        part.PrintMessage(_("Only the first files of the Metalink file become downloads: ") +
+                              mPart::Decimal(last + 1) + _(" of ") + mPart::Decimal(count) + "\n",
+                          HTMLERROR);
+    for (int i = 1; i <= last; ++i) {
+        if (part.handler) {
+            auto copy = [](const wxString &text) { return wxString(text.wc_str()); };
+            mNewDownloadRequest request;
+            for (const wxString &url : record->GetUrlArray())
+                request.urls.Add(copy(url));
+            request.destination = copy(record->GetDestination());
+            request.parts = record->GetNumberofParts();
+            request.user = copy(record->GetUser());
+            request.password = copy(record->GetPassword());
+            request.reference = copy(record->GetReferenceURL());
+            request.comments = copy(record->GetComments());
+            request.command = copy(record->GetCommand());
+            wxThreadEvent *event = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
+            event->SetInt(i);
+            event->SetPayload(request);
+            wxQueueEvent(part.handler, event);
+        }
+        part.clock.SleepMs(500);
+    }
+}
+
+// The wanted entry names no address this program can fetch: its own
+// download fails and says so, but a document opened for the first time
+// still offers its other files.
+void mFollowUps::EntryWithoutAddress(int entries, int storedIndex, int fileIndex) {
+    if (fileIndex < entries) {
+        part.PrintMessage(wxString::Format(_("File number %d of the Metalink file has no usable address.\n"),
+                                           fileIndex + 1),
+                          HTMLERROR);
+        if (storedIndex < 0 && entries > 1) {
+            // Chosen now, so that starting this download again asks for
+            // no further downloads.
+            part.downloadFile->SetMetalinkFileIndex(fileIndex);
+            part.PrintMessage(_("This Metalink file contains multiples files.\n"), HTMLSERVER);
+            AskForFurtherDownloads(entries);
+        }
+    }
+    MetalinkFailed();
+}
+
 bool mFollowUps::FollowMetalink() {
     mDownloadFile *record = part.downloadFile;
     const wxString path = part.DestinationPath();
@@ -99,6 +150,8 @@ bool mFollowUps::FollowMetalink() {
     file.Close();
     mMetalinkDocument document;
     if (!document.Load(path, "UTF-8")) {
+        if (document.TooDeeplyNested())
+            part.PrintMessage(_("The Metalink file is nested too deeply to be read.\n"), HTMLERROR);
         MetalinkFailed();
         return false;
     }
@@ -110,6 +163,10 @@ bool mFollowUps::FollowMetalink() {
     const int fileIndex = storedIndex < 0 ? 0 : storedIndex;
     auto data = std::make_unique<mMetalinkData>();
     const int count = document.GetMetalinkData(data.get(), fileIndex);
+    for (const wxString &type : document.IgnoredDigests())
+        part.PrintMessage(
+            wxString::Format(_("The %s digest of the Metalink file is malformed and was ignored.\n"), type.Upper()),
+            HTMLERROR);
     // A document from a server must not make the program read this
     // machine's own files.
     for (mUrlList::compatibility_iterator node = data->urlList.GetFirst(); node;) {
@@ -119,7 +176,10 @@ bool mFollowUps::FollowMetalink() {
         node = next;
     }
     if (count <= 0 || data->urlList.IsEmpty()) {
-        MetalinkFailed();
+        if (data->urlList.IsEmpty())
+            EntryWithoutAddress(document.CountFileEntries(), storedIndex, fileIndex);
+        else
+            MetalinkFailed();
         return false;
     }
     if (!CountFollowUp())
@@ -145,34 +205,8 @@ bool mFollowUps::FollowMetalink() {
 
     if (count > 1) {
         part.PrintMessage(_("This Metalink file contains multiples files.\n"), HTMLSERVER);
-        if (storedIndex < 0) {
-            part.PrintMessage(_("Creating all downloads...\n"), HTMLSERVER);
-            const int last = std::min(count - 1, MAX_FURTHER_DOWNLOADS);
-            if (last < count - 1)
-                part.PrintMessage(_("Only the first files of the Metalink file become downloads: ") +
-                                      mPart::Decimal(last + 1) + _(" of ") + mPart::Decimal(count) + "\n",
-                                  HTMLERROR);
-            for (int i = 1; i <= last; ++i) {
-                if (part.handler) {
-                    auto copy = [](const wxString &text) { return wxString(text.wc_str()); };
-                    mNewDownloadRequest request;
-                    for (const wxString &url : record->GetUrlArray())
-                        request.urls.Add(copy(url));
-                    request.destination = copy(record->GetDestination());
-                    request.parts = record->GetNumberofParts();
-                    request.user = copy(record->GetUser());
-                    request.password = copy(record->GetPassword());
-                    request.reference = copy(record->GetReferenceURL());
-                    request.comments = copy(record->GetComments());
-                    request.command = copy(record->GetCommand());
-                    wxThreadEvent *event = new wxThreadEvent(wxEVT_NEW_DOWNLOAD, 0);
-                    event->SetInt(i);
-                    event->SetPayload(request);
-                    wxQueueEvent(part.handler, event);
-                }
-                part.clock.SleepMs(500);
-            }
-        }
+        if (storedIndex < 0)
+            AskForFurtherDownloads(count);
         part.PrintMessage(_("Getting file number ") + mPart::Decimal(fileIndex + 1) + "\n", HTMLSERVER);
     }
     return true;

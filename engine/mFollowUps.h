@@ -49,6 +49,9 @@ private:
     // False, with the download failed, once a start followed too many.
     bool CountFollowUp();
     void MetalinkFailed();
+    void EntryWithoutAddress(int entries, int storedIndex, int fileIndex);
+    // Sleeps 500 ms after each request.
+    void AskForFurtherDownloads(int count);
 
     mPart &part;
 };

@@ -2,13 +2,33 @@
 
 #include "model/MyUtilFunctions.h"
 
+#include <wx/mstream.h>
+
 #include <climits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// Element names are matched without regard to letter case.
+// Prefixed element names count when their prefix stands for this namespace.
+const wxString METALINK3_NAMESPACE = "http://www.metalinker.org/";
+
+// The name an element is matched by: lower-cased, so that any letter case
+// matches, and without its prefix when the prefix is bound to the metalink
+// namespace. Other prefixed names keep their prefix and match nothing.
 wxString NameOf(const wxXmlNode *node) {
-    return node->GetName().Lower();
+    const wxString name = node->GetName();
+    wxString local;
+    const wxString prefix = name.BeforeFirst(':', &local);
+    if (local.empty())
+        return name.Lower();
+    for (const wxXmlNode *scope = node; scope; scope = scope->GetParent()) {
+        wxString uri;
+        if (scope->GetAttribute("xmlns:" + prefix, &uri))
+            return uri == METALINK3_NAMESPACE ? local.Lower() : name.Lower();
+    }
+    return name.Lower();
 }
 
 bool IsElement(const wxXmlNode *node, const char *lowerName) {
@@ -30,13 +50,166 @@ wxString TextOf(const wxXmlNode *element) {
     return text.Trim(true).Trim(false);
 }
 
-bool Accepted(const mUrlName &url) {
-    return url.IsComplete() && !url.GetFullRealName().Contains(".torrent") && url.Type() != -1;
+// A "type" other than http or ftp (bittorrent, magnet, ed2k...) names no
+// mirror of the file, whatever the address looks like.
+bool IsMirrorType(const wxXmlNode *url) {
+    const wxString type = url->GetAttribute("type", wxString()).Trim(true).Trim(false).Lower();
+    return type.empty() || type == "http" || type == "ftp";
 }
+
+// A torrent file is no mirror: a file name, with or without its query,
+// that ends in ".torrent" in any letter case.
+bool NamesATorrent(const mUrlName &url) {
+    return url.GetFullName().Lower().EndsWith(".torrent") ||
+           url.GetFullRealName().Lower().EndsWith(".torrent");
+}
+
+bool Accepted(const mUrlName &url) {
+    return url.IsComplete() && !NamesATorrent(url) && url.Type() != -1;
+}
+
+bool IsHexDigits(const wxString &text, size_t digits) {
+    if (text.length() != digits)
+        return false;
+    for (wxUniChar c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+std::string ReadAll(wxInputStream &stream) {
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    do {
+        stream.Read(buffer.data(), buffer.size());
+        bytes.append(buffer.data(), stream.LastRead());
+    } while (stream.LastRead() > 0);
+    return bytes;
+}
+
+// The text as code units in which the markup characters are plain ASCII:
+// its bytes, or the 16-bit units of UTF-16 (a byte-order mark, or "<" as
+// the first unit, as the parser detects it).
+std::u16string CodeUnits(const std::string &bytes) {
+    const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const size_t n = bytes.size();
+    const bool little = n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == '<' && at(1) == 0));
+    const bool big = n >= 2 && ((at(0) == 0xFE && at(1) == 0xFF) || (at(0) == 0 && at(1) == '<'));
+    std::u16string units;
+    if (little || big) {
+        units.reserve(n / 2);
+        for (size_t i = 0; i + 1 < n; i += 2)
+            units += static_cast<char16_t>(little ? at(i) | at(i + 1) << 8 : at(i) << 8 | at(i + 1));
+    } else {
+        units.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            units += static_cast<char16_t>(at(i));
+    }
+    return units;
+}
+
+// Finds the nesting of elements in an XML text as its parser sees it,
+// without building anything: comments, CDATA sections, processing
+// instructions and the document type declaration (with its internal
+// subset) hold no elements, and a quoted attribute value may hold ">".
+class NestingScan {
+public:
+    explicit NestingScan(const std::u16string &text) : text(text) {}
+
+    bool DeeperThan(int bound) {
+        int depth = 0;
+        while ((at = text.find(u'<', at)) != std::u16string::npos) {
+            if (Skip(u"<!--"))
+                SkipPast(u"-->");
+            else if (Skip(u"<![CDATA["))
+                SkipPast(u"]]>");
+            else if (Skip(u"<?"))
+                SkipPast(u"?>");
+            else if (Skip(u"<!"))
+                SkipDeclaration();
+            else if (Skip(u"</")) {
+                SkipTag();
+                depth = depth > 0 ? depth - 1 : 0;
+            } else {
+                ++at;
+                if (!SkipTag() && ++depth > bound)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool Skip(std::u16string_view opening) {
+        if (text.compare(at, opening.size(), opening) != 0)
+            return false;
+        at += opening.size();
+        return true;
+    }
+
+    void SkipPast(std::u16string_view closing) {
+        const size_t found = text.find(closing, at);
+        at = found == std::u16string::npos ? text.size() : found + closing.size();
+    }
+
+    // Past the tag's ">"; true when the tag closed itself ("/>").
+    bool SkipTag() {
+        char16_t quote = 0;
+        for (; at < text.size(); ++at) {
+            const char16_t c = text[at];
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (c == u'>')
+                return ++at >= 2 && text[at - 2] == u'/';
+        }
+        return false;
+    }
+
+    // Past a "<!DOCTYPE ...>" declaration, its internal subset included.
+    void SkipDeclaration() {
+        char16_t quote = 0;
+        bool subset = false;
+        while (at < text.size()) {
+            const char16_t c = text[at];
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (Skip(u"<!--")) {
+                SkipPast(u"-->");
+                continue;
+            } else if (Skip(u"<?")) {
+                SkipPast(u"?>");
+                continue;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'[' || c == u']') {
+                subset = c == u'[';
+            } else if (c == u'>' && !subset) {
+                ++at;
+                return;
+            }
+            ++at;
+        }
+    }
+
+    const std::u16string &text;
+    size_t at = 0;
+};
 
 } // namespace
 
 mMetalinkDocument::~mMetalinkDocument() = default;
+
+bool mMetalinkDocument::Load(wxInputStream &stream, const wxString &encoding, int flags) {
+    const std::string bytes = ReadAll(stream);
+    const std::u16string units = CodeUnits(bytes);
+    tooDeep = NestingScan(units).DeeperThan(MAX_NESTING);
+    if (tooDeep)
+        return false;
+    wxMemoryInputStream copy(bytes.data(), bytes.size());
+    return wxXmlDocument::Load(copy, encoding, flags);
+}
 
 wxString mMetalinkDocument::GetContent(wxXmlNode *node) {
     if (!node)
@@ -46,6 +219,7 @@ wxString mMetalinkDocument::GetContent(wxXmlNode *node) {
 }
 
 int mMetalinkDocument::GetMetalinkData(mMetalinkData *data, int wanted) {
+    ignoredDigests.clear();
     wxXmlNode *root = GetRoot();
     if (!data || !root || NameOf(root) != "metalink" || !root->GetChildren())
         return 0;
@@ -88,6 +262,21 @@ int mMetalinkDocument::GetMetalinkData(mMetalinkData *data, int wanted) {
     return counter;
 }
 
+int mMetalinkDocument::CountFileEntries() const {
+    const wxXmlNode *root = GetRoot();
+    if (!root || NameOf(root) != "metalink")
+        return 0;
+    int count = 0;
+    for (const wxXmlNode *files = root->GetChildren(); files; files = files->GetNext()) {
+        if (!IsElement(files, "files"))
+            continue;
+        for (const wxXmlNode *file = files->GetChildren(); file; file = file->GetNext())
+            if (IsElement(file, "file") && count < INT_MAX)
+                ++count;
+    }
+    return count;
+}
+
 int mMetalinkDocument::GetFileData(mMetalinkData *data, wxXmlNode *file) {
     if (!data || !file)
         return 0;
@@ -109,17 +298,23 @@ int mMetalinkDocument::GetFileData(mMetalinkData *data, wxXmlNode *file) {
                 if (!IsElement(hash, "hash"))
                     continue;
                 const wxString type = hash->GetAttribute("type", wxString()).Lower();
-                if (type == "md5")
-                    data->md5 = TextOf(hash);
-                else if (type == "sha1")
-                    data->sha1 = TextOf(hash);
+                wxString *digest = type == "md5" ? &data->md5 : type == "sha1" ? &data->sha1 : nullptr;
+                const wxString text = TextOf(hash);
+                // An empty hash takes nothing away; a text that is no digest
+                // would only fail the check once the whole file is fetched.
+                if (!digest || text.empty())
+                    continue;
+                if (IsHexDigits(text, type == "md5" ? 32 : 40))
+                    *digest = text;
+                else
+                    ignoredDigests.Add(type);
             }
         } else if (IsElement(child, "resources")) {
             for (wxXmlNode *item = child->GetChildren(); item; item = item->GetNext()) {
                 if (!IsElement(item, "url"))
                     continue;
                 mUrlName url(TextOf(item));
-                if (Accepted(url)) {
+                if (IsMirrorType(item) && Accepted(url)) {
                     data->urlList.Append(new mUrlName(url));
                     accepted = true;
                 }

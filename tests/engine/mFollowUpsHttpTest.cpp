@@ -38,8 +38,11 @@ protected:
         harness.handler = &collector;
     }
 
-    mDownloadFile *Fetch(const wxString &name, int parts = 3) {
+    // fileIndex: the document's entry, as the main window gives it to a
+    // further download (-1: none chosen yet).
+    mDownloadFile *Fetch(const wxString &name, int parts = 3, int fileIndex = -1) {
         mDownloadFile *record = harness.AddDownload(PeerUrl(Peer::Http, name), parts, dest);
+        record->SetMetalinkFileIndex(fileIndex);
         EXPECT_EQ(harness.Start(record), mDownloadStarter::STARTED);
         EXPECT_TRUE(harness.WaitUntilFree(record, 90000)) << EngineHarness::LogText(record, 0);
         collector.Drain();
@@ -98,4 +101,74 @@ TEST_F(HttpFollowUps, HostileAndLocalNamesInADocumentStayInTheDestination) {
     mDownloadFile *local = Fetch("local.metalink", 1);
     EXPECT_EQ(local->GetStatus(), STATUS_ERROR);
     EXPECT_TRUE(EngineHarness::LogText(local, 0).Contains("Error retrieving Metalink data\n"));
+}
+
+// Documents as other tools write them, and hostile ones (make_data.py's
+// odd_metalinks).
+
+TEST_F(HttpFollowUps, ADeeplyNestedDocumentFailsWithoutHarm) {
+    mDownloadFile *doc = Fetch("odd-deep.metalink", 1);
+    const wxString log = EngineHarness::LogText(doc, 0);
+    EXPECT_EQ(doc->GetStatus(), STATUS_ERROR) << log;
+    EXPECT_TRUE(log.Contains("The Metalink file is nested too deeply to be read.\n")) << log;
+    EXPECT_TRUE(log.Contains("Error retrieving Metalink data\n"));
+    EXPECT_EQ(ReadBytes(dest + "/odd-deep.metalink"), PeerFileBytes("odd-deep.metalink"));
+}
+
+TEST_F(HttpFollowUps, OnlyRealMirrorsServeTheParts) {
+    // A torrent-typed address, serving other bytes of the same size, would
+    // give some of the parts their bytes.
+    mDownloadFile *typed = Fetch("odd-typed.metalink", 3);
+    const wxString log = EngineHarness::LogText(typed, 0);
+    EXPECT_EQ(typed->GetStatus(), STATUS_FINISHED) << log;
+    EXPECT_EQ(typed->GetName(), "typed.bin");
+    EXPECT_TRUE(ReadBytes(dest + "/typed.bin") == PeerFileBytes("data-1000000.bin"));
+    EXPECT_TRUE(log.Contains("File verified successfully\n")) << log;
+
+    // ".torrent" inside a name, or in a query, drops no mirror.
+    mDownloadFile *named = Fetch("odd-torrent-names.metalink", 1);
+    EXPECT_EQ(named->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(named, 0);
+    EXPECT_EQ(named->GetName(), "guide.torrents.pdf");
+    EXPECT_EQ(ReadBytes(dest + "/guide.torrents.pdf"), PeerFileBytes("guide.torrents.pdf"));
+}
+
+TEST_F(HttpFollowUps, AnEntryWithoutUsableAddressFailsOnlyItsOwnDownload) {
+    mDownloadFile *doc = Fetch("odd-first-unusable.metalink", 1);
+    const wxString log = EngineHarness::LogText(doc, 0);
+    EXPECT_EQ(doc->GetStatus(), STATUS_ERROR) << log;
+    EXPECT_TRUE(log.Contains("File number 1 of the Metalink file has no usable address.\n")) << log;
+    EXPECT_TRUE(log.Contains("Error retrieving Metalink data\n"));
+    EXPECT_EQ(collector.indexes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(doc->GetMetalinkFileIndex(), 0); // started again, it asks for nothing more
+
+    // The second file, as the main window makes it of the request.
+    mDownloadFile *second = Fetch("odd-first-unusable.metalink", 3, 1);
+    EXPECT_EQ(second->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(second, 0);
+    EXPECT_EQ(second->GetName(), "second.bin");
+    EXPECT_EQ(ReadBytes(dest + "/second.bin"), PeerFileBytes("data-500001.bin"));
+}
+
+TEST_F(HttpFollowUps, APrefixedDocumentIsReadLikeAnyOther) {
+    mDownloadFile *doc = Fetch("odd-prefixed.metalink");
+    const wxString log = EngineHarness::LogText(doc, 0);
+    EXPECT_EQ(doc->GetStatus(), STATUS_FINISHED) << log;
+    EXPECT_EQ(doc->GetName(), "prefixed.bin");
+    EXPECT_TRUE(log.Contains("File verified successfully\n")) << log;
+}
+
+TEST_F(HttpFollowUps, OnlyDigestsAreChecked) {
+    // An empty hash after the real one leaves the real one.
+    mDownloadFile *kept = Fetch("odd-digests.metalink", 1);
+    const wxString keptLog = EngineHarness::LogText(kept, 0);
+    EXPECT_EQ(kept->GetStatus(), STATUS_FINISHED) << keptLog;
+    EXPECT_TRUE(keptLog.Contains("File verified successfully\n")) << keptLog;
+
+    // A hash that is no digest is said to be ignored at once; the file is
+    // fetched and kept, with nothing to compare it with.
+    mDownloadFile *odd = Fetch("odd-digests.metalink", 1, 1);
+    const wxString oddLog = EngineHarness::LogText(odd, 0);
+    EXPECT_EQ(odd->GetStatus(), STATUS_FINISHED) << oddLog;
+    EXPECT_EQ(odd->GetName(), "no-md5.bin");
+    EXPECT_TRUE(oddLog.Contains("The MD5 digest of the Metalink file is malformed and was ignored.\n")) << oddLog;
+    EXPECT_FALSE(oddLog.Contains("Error comparing MD5.\n"));
 }

@@ -16,6 +16,10 @@ usage: /usr/bin/python3 make_data.py DATA NGINX_PORT PYFTPD_PORT
   ftp.metalink          one file (over-ftp.bin = data-500001.bin) from pyftpdlib
   hostile-names.metalink  files named "../escape.bin", "sub/dir.bin", "." and ""
   local.metalink        one file whose only addresses name local files
+  decoy-1000000.bin     1000000 other bytes, the size of data-1000000.bin
+  guide.torrents.pdf    1000 bytes, ".torrent" inside the name
+  odd-*.metalink        documents as other tools write them, and hostile ones
+                        (see odd_metalinks)
   MD5SUMS               "md5  name" for every file above
 """
 import hashlib
@@ -51,6 +55,58 @@ def metalink(files):
             "  <files>\n%s\n  </files>\n</metalink>\n" % "\n".join(entries)).encode()
 
 
+def odd_metalinks(web, md5):
+    """Documents that other tools write, and hostile ones."""
+    head = '<?xml version="1.0" encoding="UTF-8"?>\n'
+
+    def doc(entries):
+        return (head + '<metalink version="3.0" xmlns="http://www.metalinker.org/">\n'
+                "  <files>\n%s  </files>\n</metalink>\n" % entries).encode()
+
+    def entry(name, inner):
+        return '    <file name="%s">\n%s    </file>\n' % (name, inner)
+
+    def md5_of(name):
+        return '      <verification><hash type="md5">%s</hash></verification>\n' % md5[name]
+
+    def urls(*lines):
+        return "      <resources>\n%s      </resources>\n" % "".join("        %s\n" % u for u in lines)
+
+    # 150,000 nested elements inside a file entry, about 1 MB.
+    deep = 150000
+    nested = entry("deep.bin", urls("<url>%sdata-1.bin</url>" % web) + "<a>" * deep + "</a>" * deep + "\n")
+    return {
+        "odd-deep.metalink": doc(nested),
+        # The first address is typed as a torrent; it serves other bytes.
+        "odd-typed.metalink": doc(entry("typed.bin", md5_of("data-1000000.bin") + urls(
+            '<url type="bittorrent">%sdecoy-1000000.bin</url>' % web,
+            '<url type="http">%sdata-1000000.bin</url>' % web))),
+        "odd-torrent-names.metalink": doc(entry("guide.torrents.pdf", urls(
+            "<url>%sguide.torrents.pdf</url>" % web,
+            "<url>%sguide.torrents.pdf?file=x.torrents</url>" % web))),
+        # The first entry has no address this program fetches.
+        "odd-first-unusable.metalink": doc(
+            entry("unusable.bin", urls('<url type="bittorrent">%sdata-1.bin</url>' % web,
+                                       "<url>https://127.0.0.1/data-1.bin</url>",
+                                       "<url>%sdata-1.bin.TORRENT</url>" % web)) +
+            entry("second.bin", md5_of("data-500001.bin") + urls("<url>%sdata-500001.bin</url>" % web)) +
+            entry("third.bin", md5_of("data-1.bin") + urls("<url>%sdata-1.bin</url>" % web))),
+        "odd-prefixed.metalink": (
+            head + '<m:metalink version="3.0" xmlns:m="http://www.metalinker.org/">\n'
+            '  <m:files><m:file name="prefixed.bin">\n'
+            '    <m:verification><m:hash type="md5">%s</m:hash></m:verification>\n'
+            "    <m:resources><m:url>%sdata-500001.bin</m:url></m:resources>\n"
+            "  </m:file></m:files>\n</m:metalink>\n" % (md5["data-500001.bin"], web)).encode(),
+        # An empty hash after a real one, and a hash that is no digest.
+        "odd-digests.metalink": doc(
+            entry("kept-md5.bin", md5_of("data-1.bin") +
+                  '      <verification><hash type="md5"/></verification>\n' +
+                  urls("<url>%sdata-1.bin</url>" % web)) +
+            entry("no-md5.bin", '      <verification><hash type="md5">not-a-digest</hash></verification>\n' +
+                  urls("<url>%sdata-1.bin</url>" % web))),
+    }
+
+
 def main():
     data, nginx_port, ftp_port = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     web = "http://127.0.0.1:%d/" % nginx_port
@@ -59,6 +115,8 @@ def main():
     for size in SIZES:
         files["data-%d.bin" % size] = pseudo_random("data-%d" % size, size)
     files["name with space.bin"] = pseudo_random("space", 1000)
+    files["decoy-1000000.bin"] = pseudo_random("decoy", 1000000)
+    files["guide.torrents.pdf"] = pseudo_random("guide", 1000)
     files["sub/nested.bin"] = pseudo_random("nested", 2000)
     md5 = {name: hashlib.md5(body).hexdigest() for name, body in files.items()}
 
@@ -87,6 +145,7 @@ def main():
     files["local.metalink"] = metalink([
         ("local.bin", ["file:///etc/passwd", "/etc/passwd"], md5["data-1.bin"], 1),
     ])
+    files.update(odd_metalinks(web, md5))
 
     for name, body in files.items():
         path = os.path.join(data, name)
