@@ -55,9 +55,17 @@ void DeletePartFiles(const mDownloadFile &record) {
     }
 }
 
+bool Holds(const mListSelection &rows, int row) {
+    // By value: the object array's own Index compares addresses.
+    for (size_t i = 0; i < rows.GetCount(); ++i)
+        if (rows[i] == row)
+            return true;
+    return false;
+}
+
 void SelectEveryRow(wxListCtrl *list, const mListSelection &except) {
     for (int row = 0; row < list->GetItemCount(); ++row)
-        if (except.Index(row) == wxNOT_FOUND)
+        if (!Holds(except, row))
             list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
