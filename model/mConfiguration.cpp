@@ -136,6 +136,7 @@ wxString mConfiguration::LocalFilePath() {
 namespace {
 
 bool ReadBytes(const wxString &path, std::string *bytes) {
+    wxLogNull quiet; // a missing file is an answer, not a message
     wxFFile file(path, "rb");
     if (!file.IsOpened())
         return false;
