@@ -1,10 +1,15 @@
 // The single-instance channel: its message encoding, its private directory
-// and socket, and both sides' answers and time bounds.
+// and socket, both sides' answers and time bounds, and what it asks of the
+// main window.
+#include "AppTestSupport.h"
+
 #include "app/mApplication.h"
 #include "app/mInstanceChannel.h"
 #include "support/GuiEvents.h"
 #include "support/TestHome.h"
 #include "support/WxPrint.h"
+
+#include "../dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/utils.h>
@@ -271,4 +276,28 @@ TEST(mInstanceChannel, ServerRemovesOnlyItsOwnSocket) {
     }
     struct stat st;
     EXPECT_EQ(lstat(socket.fn_str(), &st), 0);
+}
+
+// What the channel asks of the window: a close called off is no close; a
+// modal dialog that really shows holds hand-overs back.
+TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
+    AppWindow app;
+    app.frame->mainTimer->Start(60000);
+    app.frame->options.closeDialog = true;
+    app.frame->Show();
+    DialogScript script;
+    script.Reply(wxID_NO);
+    app.frame->Close(false);
+    ASSERT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(app.frame->IsShown());
+    EXPECT_FALSE(app.frame->IsClosing());
+    app.frame->mainTimer->Stop(); // what a close that goes ahead does first
+    EXPECT_TRUE(app.frame->IsClosing());
+
+    EXPECT_FALSE(app.frame->ModalDialogOpen()); // the answered box never showed
+    wxDialog dialog(app.frame, wxID_ANY, "modal");
+    bool seen = false;
+    RunModal(dialog, [&] { seen = app.frame->ModalDialogOpen(); });
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(app.frame->ModalDialogOpen());
 }
