@@ -43,6 +43,7 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     wx__DECLARE_EVT1(wxEVT_RELAYOUT_REQUEST, wxID_ANY, wxThreadEventHandler(mMainFrame::OnRelayoutRequest))
     // One instance, end of work, configuration transfer, about box, web pages.
     EVT_CLOSE(mMainFrame::OnCloseStarts) // before OnClose: passes the event on
+    EVT_IDLE(mMainFrame::OnIdleAfterClose)
     wx__DECLARE_EVT1(wxEVT_EXECUTE_COMMAND, wxID_ANY, wxCommandEventHandler(mMainFrame::OnExecuteEvent))
     wx__DECLARE_EVT1(wxEVT_SHUTDOWN, wxID_ANY, wxCommandEventHandler(mMainFrame::OnShutdownEvent))
     wx__DECLARE_EVT1(wxEVT_DISCONNECT, wxID_ANY, wxCommandEventHandler(mMainFrame::OnDisconnectEvent))

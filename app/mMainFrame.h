@@ -138,7 +138,7 @@ private:
     // pages (mMainFrameInstance.cpp, mMainFrameEndOfWork.cpp,
     // mMainFrameConfigTransfer.cpp, mMainFrameAbout.cpp).
 public:
-    // From the moment a close goes ahead (the timer stopped) to the end.
+    // From the start of a close that is not called off to the end.
     bool IsClosing() const;
     // A modal dialog, box or application-modal progress dialog is open.
     bool ModalDialogOpen() const;
@@ -157,6 +157,7 @@ public:
 
 private:
     void OnCloseStarts(wxCloseEvent &event);
+    void OnIdleAfterClose(wxIdleEvent &event);
     void OnExecuteEvent(wxCommandEvent &event);
     void OnShutdownEvent(wxCommandEvent &event);
     void OnDisconnectEvent(wxCommandEvent &event);

@@ -27,7 +27,12 @@ ModalDialogCount modalDialogs;
 
 } // namespace
 
-bool mMainFrame::IsClosing() const { return closeRequested && !(mainTimer && mainTimer->IsRunning()); }
+bool mMainFrame::IsClosing() const {
+    // From the close's start: its confirmation box, then (the timer stopped)
+    // the wait for the downloads. What was taken during the box would be
+    // lost if the answer were Yes, so nothing is taken then.
+    return closeRequested && (!(mainTimer && mainTimer->IsRunning()) || ModalDialogOpen());
+}
 
 bool mMainFrame::ModalDialogOpen() const {
     // An application-modal progress dialog is no modal dialog to the hook:
@@ -39,5 +44,12 @@ void mMainFrame::OnCloseStarts(wxCloseEvent &event) {
     // The close goes ahead once the window's own handler has stopped the
     // timer; a close that is called off leaves it running.
     closeRequested = true;
+    event.Skip();
+}
+
+void mMainFrame::OnIdleAfterClose(wxIdleEvent &event) {
+    // Idle with the timer running and no dialog open: a close was called off.
+    if (closeRequested && mainTimer && mainTimer->IsRunning() && !ModalDialogOpen())
+        closeRequested = false;
     event.Skip();
 }

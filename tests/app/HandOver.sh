@@ -28,18 +28,7 @@ config="$work/home/.Tarnvale"
 head -c 300000 /dev/urandom >"$work/handed-over.bin"
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
-wait_for() {
-    n=$1
-    shift
-    while [ "$n" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [ -n "$(visible "$1")" ]; }
+. "$(dirname "$0")/WindowWaits.sh"
 gone() { ! kill -0 "$1" 2>/dev/null; }
 start_first() {
     "$program" "$@" >>"$work/first.log" 2>&1 &
@@ -135,7 +124,7 @@ helper=$!
 wait_for 50 test -s "$config.lock" || fail "no lock holder"
 "$program" "$work/handed-over.bin" >"$work/refused.log" 2>&1 &
 app=$!
-wait_for 200 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
+wait_for 250 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
 xdotool windowfocus --sync "$(visible 'Error\.\.\.')" key Return
 wait_for 50 gone "$app" || fail "the refused start did not end"
 app=

@@ -295,9 +295,16 @@ TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
     EXPECT_TRUE(app.frame->IsClosing());
 
     EXPECT_FALSE(app.frame->ModalDialogOpen()); // the answered box never showed
+    app.frame->mainTimer->Start(60000);
+    wxTheApp->ProcessIdle(); // the close called off is forgotten
     wxDialog dialog(app.frame, wxID_ANY, "modal");
-    bool seen = false;
-    RunModal(dialog, [&] { seen = app.frame->ModalDialogOpen(); });
-    EXPECT_TRUE(seen);
+    bool modal = false;
+    bool closing = true;
+    RunModal(dialog, [&] {
+        modal = app.frame->ModalDialogOpen();
+        closing = app.frame->IsClosing();
+    });
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(closing);
     EXPECT_FALSE(app.frame->ModalDialogOpen());
 }
