@@ -72,14 +72,7 @@ close_program() {
 HOME="$work/home" "$program" --destination="$work/out" "$address" &
 app=$!
 wait_for 150 has_window 'Add new download' || { echo "no new-download dialog"; exit 1; }
-# A key may come before the dialog takes input: press again until it closes.
-for _ in 1 2 3 4 5; do
-    sleep 0.5
-    dialog=$(visible 'Add new download')
-    [ -n "$dialog" ] || break
-    xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
-    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
-done
+accept_new_download
 
 # 2. Fetched byte for byte and filed as finished.
 wait_for 300 cmp -s "$expected" "$work/out/$name" || { echo "file differs or missing"; exit 1; }

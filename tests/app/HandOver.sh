@@ -68,13 +68,7 @@ wait_for 50 has_window '^Tarnvale$' || fail "the hidden window was not shown"
 #    directory.
 second_start 50 --destination=out "$work/handed-over.bin"
 wait_for 100 has_window 'Add new download' || fail "no new-download dialog in the first instance"
-for _ in 1 2 3 4 5; do
-    sleep 0.5
-    dialog=$(visible 'Add new download')
-    [ -n "$dialog" ] || break
-    xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
-    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' | grep -q ." && break
-done
+accept_new_download
 wait_for 300 cmp -s "$work/handed-over.bin" "$work/out/handed-over.bin" || fail "the handed-over address was not fetched"
 
 # 4. Killed, it leaves its socket behind: the next start becomes the instance.

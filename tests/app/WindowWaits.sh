@@ -15,3 +15,14 @@ wait_for() {
 # Only the program's own windows; other tests' windows come and go meanwhile.
 visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [ -n "$(visible "$1")" ]; }
+# Accepts the new-download dialog (Alt-O). A key may come before the dialog
+# takes input: press again until it closes.
+accept_new_download() {
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        dialog=$(visible 'Add new download')
+        [ -n "$dialog" ] || break
+        xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
+        wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
+    done
+}
