@@ -1,5 +1,6 @@
 #include "app/mApplication.h"
 
+#include "app/mInstanceChannel.h"
 #include "app/mLanguages.h"
 #include "app/mMainFrame.h"
 #include "model/mConfiguration.h"
@@ -12,9 +13,11 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
+#include <wx/snglinst.h>
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
 #include <wx/textfile.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstdio>
@@ -22,7 +25,12 @@
 
 mApplication::mApplication() = default;
 
-mApplication::~mApplication() = default;
+mApplication::~mApplication() {
+    // The socket goes before the lock: a start that takes the lock next
+    // binds its own socket, which this one's removal must not take away.
+    ipcServer.reset();
+    instanceLock.reset();
+}
 
 void mApplication::DescribeCommandLine(wxCmdLineParser &parser) {
     static const wxCmdLineEntryDesc cmdlinedesc[] = {
@@ -58,20 +66,29 @@ wxArrayString mApplication::GatherAddresses(const wxCmdLineParser &parser) {
 }
 
 mStartPresets mApplication::StartPresets(const mOptions &options, const wxCmdLineParser &parser) {
+    wxString destination;
+    wxString comments;
+    wxString reference;
+    const bool destinationGiven = parser.Found("destination", &destination);
+    parser.Found("comments", &comments);
+    parser.Found("reference", &reference);
+    return StartPresets(options, destinationGiven ? &destination : nullptr, comments, reference);
+}
+
+mStartPresets mApplication::StartPresets(const mOptions &options, const wxString *destination,
+                                         const wxString &comments, const wxString &reference) {
     mStartPresets presets;
-    wxString given;
-    const bool destinationGiven = parser.Found("destination", &given);
     if (options.rememberBoxNewOptions) {
         presets.parts = options.lastNumberOfParts;
         presets.startOption = options.lastStartOption;
         presets.onTop = options.lastOnTopOption != 0;
         presets.command = options.lastCommand;
-        presets.destination = destinationGiven ? given : options.lastDestination;
+        presets.destination = destination ? *destination : options.lastDestination;
     } else {
-        presets.destination = destinationGiven ? given : options.dirDestination;
+        presets.destination = destination ? *destination : options.dirDestination;
     }
-    parser.Found("comments", &presets.comments);
-    parser.Found("reference", &presets.reference);
+    presets.comments = comments;
+    presets.reference = reference;
     return presets;
 }
 
@@ -86,6 +103,9 @@ bool mApplication::OnInit() {
         std::fflush(stdout);
         _exit(1);
     }
+
+    if (NewInstance() || !TakeInstance())
+        return false;
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
