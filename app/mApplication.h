@@ -72,8 +72,12 @@ public:
     wxIcon appIcon;
     std::unique_ptr<mLocales> locales;       // every locale made; kept to the end
 
-private:
+    // Shows a small window first, so the toolkit knows the window manager's
+    // frame sizes before the first real window shows (GUI thread; lets
+    // events run for up to two seconds).
     static void LearnWindowDecorations();
+
+private:
     void RestoreWindowState();
 };
 
