@@ -51,12 +51,7 @@ void mMainFrame::SetLanguage(int storedCode) {
     }
 
     MarkCurrentLanguageMenu(storedCode);
-    if (menuBar) {
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
-            item->Check(options.sessionShutdown);
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
-            item->Check(options.sessionDisconnect);
-    }
+    MarkSessionItems();
 
     wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList)->GenerateList(imageList);
     wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList)->GenerateList(imageList);
@@ -67,17 +62,30 @@ void mMainFrame::SetLanguage(int storedCode) {
     if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
         button->SetLabel(_("Preview"));
 
-    if (statusBar) {
-        statusMessage.clear();
-        if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
-            statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
-        SetStatusText(statusMessage, 0);
-        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
-    }
+    ShowStatusTexts();
     mConfiguration::Configurations(CONFIG_WRITE, LANGUAGE_REG, storedCode);
     Layout();
     if (mainTimer)
         mainTimer->Start(-1, wxTIMER_CONTINUOUS); // the period it had
+}
+
+void mMainFrame::MarkSessionItems() {
+    if (!menuBar)
+        return;
+    if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
+        item->Check(options.sessionShutdown);
+    if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
+        item->Check(options.sessionDisconnect);
+}
+
+void mMainFrame::ShowStatusTexts() {
+    if (!statusBar)
+        return;
+    statusMessage.clear();
+    if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
+        statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
+    SetStatusText(statusMessage, 0);
+    SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
 }
 
 void mMainFrame::MarkCurrentLanguageMenu(int storedCode) {

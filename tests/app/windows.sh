@@ -1,0 +1,24 @@
+# Shell helpers of the tests that drive the real program's windows with
+# xdotool; sourced. They look at the windows of the process "$app".
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    n=$1
+    shift
+    while [ "$n" -gt 0 ]; do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+        n=$((n - 1))
+    done
+    return 1
+}
+# Only the program's own windows; other tests' windows come and go meanwhile.
+visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(visible "$1")" ]; }
+main_window() {
+    for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
+        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
