@@ -125,7 +125,7 @@ void mApplication::OnPendingInstanceMessages(wxTimerEvent &) { ServePendingInsta
 void mApplication::ServePendingInstanceMessages() {
     // Never a new-download dialog inside another modal loop: wait for it.
     while (!pendingInstanceMessages.empty()) {
-        if (!mainFrame || mainFrame->ModalDialogOpen()) {
+        if (!mainFrame || mainFrame->IsModalOpen()) {
             pendingInstanceTimer->StartOnce(RETRY_MS);
             return;
         }

@@ -3,7 +3,6 @@
 
 #include "app/mAppStarter.h"
 #include "app/mCountdown.h"
-#include "app/mLanguages.h"
 #include "app/mNotebook.h"
 #include "app/mTimerRules.h"
 #include "engine/mEngineEvents.h"
@@ -41,9 +40,7 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     wx__DECLARE_EVT1(wxEVT_OPEN_URL, wxID_ANY, wxThreadEventHandler(mMainFrame::OnOpenURL))
     wx__DECLARE_EVT1(wxEVT_NEW_RELEASE, wxID_ANY, wxThreadEventHandler(mMainFrame::OnNewRelease))
     wx__DECLARE_EVT1(wxEVT_RELAYOUT_REQUEST, wxID_ANY, wxThreadEventHandler(mMainFrame::OnRelayoutRequest))
-    // One instance, end of work, configuration transfer, about box, web pages.
-    EVT_CLOSE(mMainFrame::OnCloseStarts) // before OnClose: passes the event on
-    EVT_IDLE(mMainFrame::OnIdleAfterClose)
+    // End of work, configuration transfer, about box, web pages.
     wx__DECLARE_EVT1(wxEVT_EXECUTE_COMMAND, wxID_ANY, wxCommandEventHandler(mMainFrame::OnExecuteEvent))
     wx__DECLARE_EVT1(wxEVT_SHUTDOWN, wxID_ANY, wxCommandEventHandler(mMainFrame::OnShutdownEvent))
     wx__DECLARE_EVT1(wxEVT_DISCONNECT, wxID_ANY, wxCommandEventHandler(mMainFrame::OnDisconnectEvent))
@@ -55,6 +52,28 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     EVT_MENU(XRCID("menubug"), mMainFrame::OnBug)
     EVT_MENU(XRCID("menudonate"), mMainFrame::OnDonate)
     EVT_MENU(XRCID("menuabout"), mMainFrame::OnAbout)
+    // Window events, view toggles, languages and options.
+    EVT_ICONIZE(mMainFrame::OnIconize)
+    EVT_MENU(XRCID("menushowgraph"), mMainFrame::OnShowGraph)
+    EVT_MENU(XRCID("menushowprogressbar"), mMainFrame::OnShowProgressBar)
+    EVT_MENU(XRCID("menudetails"), mMainFrame::OnDetails)
+    EVT_MENU(XRCID("menuoptions"), mMainFrame::OnOptions)
+    EVT_MENU(XRCID("menulang_default"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ent"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_fr"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_pt"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ptbr"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_de"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_nl"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_es"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_cs"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ru"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_hu"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_id"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_hy"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_pl"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_tr"), mMainFrame::OnLanguageMenu)
+    EVT_TOOL_ENTER(wxID_ANY, mMainFrame::OnToolMouseMove)
     EVT_MENU(wxID_ANY, mMainFrame::OnToolLeftClick)
     EVT_TIMER(MAIN_TIMER_ID, mMainFrame::OnTimer)
     EVT_CLOSE(mMainFrame::OnClose)
@@ -68,7 +87,11 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
         imageList->Add(resources->LoadBitmap(name));
 
     resources->LoadFrame(this, nullptr, "mainframe");
-    SetSize(600, 400);
+    // The description fits the frame's minimum to its contents, the list
+    // columns' whole width included: the window could not be made narrower
+    // than the screen.
+    SetMinSize(wxSize(MINIMUM_WIDTH, MINIMUM_HEIGHT));
+    SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     SetTitle(PROGRAM_NAME);
 
     options.Load();
@@ -100,19 +123,8 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     statusBar = GetStatusBar();
 
     // No locale is made here: the stored language only marks its menu item.
-    const int language = mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0);
-    if (menuBar) {
-        int count = 0;
-        const mLanguageEntry *languages = mLanguages::Table(&count);
-        for (int i = 0; i < count; ++i)
-            if (wxMenuItem *item = menuBar->FindItem(XRCID(languages[i].menuName)))
-                if (item->IsCheckable())
-                    item->Check(languages[i].storedCode == language);
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
-            item->Check(options.sessionShutdown);
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
-            item->Check(options.sessionDisconnect);
-    }
+    MarkCurrentLanguageMenu(mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0));
+    MarkSessionItems();
 
     if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
         notebook->ReSetPagesLabel();
@@ -141,13 +153,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     graph->Show(options.graphShow);
     progressBar->Show(options.progressBarShow);
 
-    if (statusBar) {
-        statusMessage.clear();
-        if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
-            statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
-        SetStatusText(statusMessage, 0);
-        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
-    }
+    ShowStatusTexts();
 
     if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
         label->SetLabel(_("File type") + ":\n");
@@ -158,6 +164,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     BindDownloadCommands();
 
     SetReleaseCheckTarget(this);
+    WatchModalDialogs();
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;

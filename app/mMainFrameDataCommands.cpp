@@ -213,6 +213,7 @@ void mMainFrame::MoveFinished(const wxString &group, const wxString &directory) 
     }
     mayHide = false;
     {
+        ModalWait modal(this); // a close waits for this wait
         wxProgressDialog progress(_("Moving..."), _("Moving file..."), 100, nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         const mFileCommands::CopyResult result =
             source.empty() || target.empty() ? mFileCommands::NOT_COPIED : mFileCommands::CopyInto(source, target);
@@ -247,6 +248,7 @@ void mMainFrame::OnCheckMD5(wxCommandEvent &) {
     }
     mayHide = false;
     {
+        ModalWait modal(this); // a close waits for this wait
         wxProgressDialog progress(_("Checking file's MD5..."), _("Checking file's MD5..."), 100, nullptr,
                                   wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         progress.Update(10);

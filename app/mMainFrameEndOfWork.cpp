@@ -58,6 +58,7 @@ bool mMainFrame::RunCountdown(const wxString &title, const wxString &message) {
     }
     bool ranOut;
     {
+        ModalWait modal(this); // a close waits for the countdown
         std::unique_ptr<mCountdownView> view =
             countdownView ? countdownView(title, message) : std::make_unique<ProgressCountdown>(title, message);
         ranOut = mRunCountdown(*view, *clock);

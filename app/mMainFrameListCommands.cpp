@@ -174,6 +174,7 @@ void mMainFrame::OnSchedule(wxCommandEvent &) {
 }
 
 void mMainFrame::OnStartAll(wxCommandEvent &event) {
+    ModalWait modal(this); // a close waits for this wait
     wxProgressDialog progress(_("Starting the downloads..."), _("Starting the downloads..."), 100, nullptr,
                               wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     mHeldRecords records(heldRecords);
@@ -200,6 +201,7 @@ void mMainFrame::OnStopAll(wxCommandEvent &event) { StopAll(event.GetString() ==
 void mMainFrame::StopAllAndWait() { StopAll(true); }
 
 void mMainFrame::StopAll(bool closing) {
+    ModalWait modal(this); // a close waits for this wait
     wxProgressDialog progress(_("Stopping the downloads..."), _("Stopping the downloads..."), 100, nullptr,
                               wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     mInProgressList *list = InProgressList();
@@ -287,6 +289,8 @@ void mMainFrame::RemoveInProgress() {
     const int answer = AskRemove(_("Do you also want to remove the partial downloaded file from the disk?"));
     if (answer != wxID_YES && answer != wxID_NO)
         return;
+
+    ModalWait modal(this); // a close waits for this wait
 
     wxProgressDialog progress(_("Stopping the download..."), _("Stopping the current download before removing..."),
                               100, nullptr, wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);

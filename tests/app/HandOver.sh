@@ -29,7 +29,7 @@ head -c 300000 /dev/urandom >"$work/handed-over.bin"
 head -c 200000 /dev/urandom >"$work/while-modal.bin"
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
-. "$(dirname "$0")/WindowWaits.sh"
+. "$(dirname "$0")/windows.sh"
 gone() { ! kill -0 "$1" 2>/dev/null; }
 start_first() {
     "$program" "$@" >>"$work/first.log" 2>&1 &

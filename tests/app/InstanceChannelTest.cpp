@@ -278,33 +278,35 @@ TEST(mInstanceChannel, ServerRemovesOnlyItsOwnSocket) {
     EXPECT_EQ(lstat(socket.fn_str(), &st), 0);
 }
 
-// What the channel asks of the window: a close called off is no close; a
-// modal dialog that really shows holds hand-overs back.
+// What the channel asks of the window: a close is one from its question on,
+// a close called off is none; a modal dialog that really shows holds
+// hand-overs back.
 TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
     AppWindow app;
     app.frame->mainTimer->Start(60000);
     app.frame->options.closeDialog = true;
     app.frame->Show();
     DialogScript script;
-    script.Reply(wxID_NO);
+    bool closingDuringQuestion = false;
+    script.Then([&](wxDialog *) {
+        closingDuringQuestion = app.frame->IsClosing();
+        return wxID_NO;
+    });
     app.frame->Close(false);
     ASSERT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(closingDuringQuestion) << "what came during the question would be lost on Yes";
     EXPECT_TRUE(app.frame->IsShown());
     EXPECT_FALSE(app.frame->IsClosing());
-    app.frame->mainTimer->Stop(); // what a close that goes ahead does first
-    EXPECT_TRUE(app.frame->IsClosing());
+    EXPECT_FALSE(app.frame->IsModalOpen()); // the answered box has gone
 
-    EXPECT_FALSE(app.frame->ModalDialogOpen()); // the answered box never showed
-    app.frame->mainTimer->Start(60000);
-    wxTheApp->ProcessIdle(); // the close called off is forgotten
     wxDialog dialog(app.frame, wxID_ANY, "modal");
     bool modal = false;
     bool closing = true;
     RunModal(dialog, [&] {
-        modal = app.frame->ModalDialogOpen();
+        modal = app.frame->IsModalOpen();
         closing = app.frame->IsClosing();
     });
     EXPECT_TRUE(modal);
     EXPECT_FALSE(closing);
-    EXPECT_FALSE(app.frame->ModalDialogOpen());
+    EXPECT_FALSE(app.frame->IsModalOpen());
 }
