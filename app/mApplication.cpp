@@ -116,7 +116,8 @@ bool mApplication::OnInit() {
     downloadList.DeleteContents(true);
     downloadList.LoadDownloadListFromDisk();
 
-    LearnWindowDecorations();
+    if (!cmdParser->Found("hide")) // a hidden start shows no window, not even this one
+        LearnWindowDecorations();
     locales = std::make_unique<mLocales>(CatalogueDirectories());
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
     frame->UseLocales(locales.get());

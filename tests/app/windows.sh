@@ -1,6 +1,10 @@
 # Shell helpers of the tests that drive the real program's windows with
 # xdotool; sourced. They look at the windows of the process "$app".
 
+# The test display has no accessibility bus; one that an earlier test's
+# program announced on the display may point into a directory gone since.
+export NO_AT_BRIDGE=1
+
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 wait_for() {
     n=$1
