@@ -124,7 +124,7 @@ void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, i
     // new name set before any save can write the record again.
     std::lock_guard<std::recursive_mutex> guard(listLock);
     mConfiguration config;
-    config->DeleteGroup("/" + INPROGRESS_REG + "/" + oldName);
+    config.DeleteGroupAndSecrets("/" + INPROGRESS_REG + "/" + oldName);
     for (int d = std::max(depth, 0);; ++d) {
         const wxString candidate = d == 0 ? wanted : wxString::Format("%d-", d + 1) + wanted;
         if (!FindDownloadFile(candidate)) {

@@ -59,7 +59,9 @@ void mOptions::SaveProxy() const {
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_SERVER_REG, proxy.server);
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_PORT_REG, proxy.port);
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_USERNAME_REG, proxy.username);
-    mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_AUTHSTRING_REG, mProtectSecret(proxy.authString));
+    const wxString previous = mConfiguration::Configurations(CONFIG_READ, OPT_PROXY_AUTHSTRING_REG, wxString());
+    mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_AUTHSTRING_REG,
+                                   mProtectSecret(proxy.authString, previous));
 }
 
 void mOptions::Load() {
