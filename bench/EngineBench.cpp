@@ -132,6 +132,56 @@ double PeakMegabytes() {
     return usage.ru_maxrss / 1024.0; // kB on Linux
 }
 
+double ChildCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and CPU seconds of a shell command (its children's CPU time).
+struct Timed {
+    double wall = 0, cpu = 0;
+    bool ok = false;
+};
+
+Timed RunCommand(const std::string &command) {
+    Timed t;
+    const double cpu = ChildCpuSeconds();
+    wxStopWatch watch;
+    t.ok = std::system(command.c_str()) == 0;
+    t.wall = watch.Time() / 1000.0;
+    t.cpu = ChildCpuSeconds() - cpu;
+    return t;
+}
+
+std::string Quoted(const wxString &path) {
+    return "'" + std::string(path.utf8_str().data()) + "'";
+}
+
+// --digest FILE: the program's own MD5 of a file against md5sum's.
+int RunDigestBench(const char *path) {
+    const wxString file = wxString::FromUTF8(path);
+    if (!wxFileExists(file)) {
+        std::fprintf(stderr, "no file %s\n", path);
+        return 2;
+    }
+    std::printf("Tarnvale digest benchmark\n  file           %s (%.1f MiB)\n", path,
+                wxFileName::GetSize(file).ToDouble() / 1048576.0);
+    // Read once beforehand, so both read from the page cache.
+    RunCommand("cat " + Quoted(file) + " >/dev/null");
+    const double cpu = CpuSeconds();
+    wxStopWatch watch;
+    const wxString digest = wxMD5(wxFileName(file)).GetDigest(false);
+    const double wall = watch.Time() / 1000.0, used = CpuSeconds() - cpu;
+    const Timed tool = RunCommand("md5sum " + Quoted(file) + " >/dev/null");
+    std::printf("  wxMD5          %.3f s (cpu %.3f s) %s\n", wall, used,
+                static_cast<const char *>(digest.utf8_str()));
+    std::printf("  md5sum         %.3f s (cpu %.3f s)\n", tool.wall, tool.cpu);
+    std::printf("  ratio          %.2f (wall), %.2f (cpu)\n", tool.wall > 0 ? wall / tool.wall : 0.0,
+                tool.cpu > 0 ? used / tool.cpu : 0.0);
+    return digest.empty() || !tool.ok ? 1 : 0;
+}
+
 } // namespace
 
 #ifdef TARNVALE_TICK_BENCH
@@ -143,6 +193,10 @@ int main(int argc, char **argv) {
     if (argc > 1 && std::strcmp(argv[1], "--tick") == 0)
         return RunTickBench(argc, argv);
 #endif
+    if (argc == 3 && std::strcmp(argv[1], "--digest") == 0) {
+        wxInitializer init(argc, argv);
+        return init.IsOk() ? RunDigestBench(argv[2]) : 2;
+    }
     Settings settings;
     if (!ParseArguments(argc, argv, &settings)) {
         std::fprintf(stderr,
