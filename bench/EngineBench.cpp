@@ -5,6 +5,7 @@
 //
 //   tarnvale_bench [--size 1G] [--parts 8] [--buffer 1024] [--limit 0]
 //                  [--dir DIR] [--keep] [--url ADDRESS [--md5 DIGEST]]
+//   tarnvale_bench --digest FILE                            (MD5 against md5sum)
 //   tarnvale_bench --tick [--downloads 1000] [--ticks 50]   (the main timer)
 #include "engine/mDownloadStarter.h"
 #include "model/mDownloadList.h"
@@ -126,6 +127,13 @@ double CpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's own CPU time: the benchmark's polling, not the engine's.
+double ThreadCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double PeakMegabytes() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -201,8 +209,11 @@ int main(int argc, char **argv) {
     if (!ParseArguments(argc, argv, &settings)) {
         std::fprintf(stderr,
                      "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n"
-                     "          [--url ADDRESS [--md5 DIGEST]]\n",
-                     argv[0]);
+                     "          [--url ADDRESS [--md5 DIGEST]]\n"
+                     "       %s --digest FILE   (the program's MD5 against md5sum)\n"
+                     "       %s --tick [--downloads 1000] [--ticks 50]   (the main window's timer over many\n"
+                     "          downloads, ticked by hand; needs a display)\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     wxInitializer init(argc, argv);
@@ -257,6 +268,8 @@ int main(int argc, char **argv) {
     mDownloadStarter starter(&options, &list, nullptr, startLock);
 
     const double cpuStart = CpuSeconds();
+    const double pollStart = ThreadCpuSeconds();
+    double pollCopy = 0;
     wxStopWatch watch;
     if (starter.Start(record) != mDownloadStarter::STARTED) {
         std::fprintf(stderr, "the download did not start\n");
@@ -274,6 +287,7 @@ int main(int argc, char **argv) {
             if (done >= record->totalSize || (!record->IsSplitted() && record->partCompleted[0] >= record->totalSize)) {
                 copyEnd = now;
                 cpuCopy = CpuSeconds() - cpuStart;
+                pollCopy = ThreadCpuSeconds() - pollStart;
             }
         }
         if (copyEnd >= 0 && (joinStart < 0 || digestStart < 0)) {
@@ -309,6 +323,14 @@ int main(int argc, char **argv) {
         std::printf("  limit          none\n");
     std::printf("  copy           %.2f s, %.1f MB/s\n", copySeconds,
                 copySeconds > 0 ? settings.size / 1e6 / copySeconds : 0.0);
+    // Each part reads at most one buffer per millisecond: the design's ceiling.
+    const int partsUsed = record->IsSplitted() ? record->GetNumberofParts() : 1;
+    const double ceiling = partsUsed * static_cast<double>(settings.buffer) * 1000.0;
+    if (settings.limitKBs == 0 && copySeconds > 0) {
+        std::printf("  of ceiling     %.1f %% (%d parts x %d bytes per ms = %.1f MB/s)\n",
+                    100.0 * settings.size / copySeconds / ceiling, partsUsed, settings.buffer, ceiling / 1e6);
+        std::printf("  buffers/ms     %.3f per part\n", settings.size / copySeconds / ceiling);
+    }
     if (settings.limitKBs > 0 && copySeconds > 0) {
         const double achieved = settings.size / 1024.0 / copySeconds;
         std::printf("  achieved rate  %.1f kB/s of %d kB/s (%.1f %%)\n", achieved, settings.limitKBs,
@@ -316,6 +338,10 @@ int main(int argc, char **argv) {
     }
     std::printf("  cpu            %.2f s in all, %.2f s per GB (copy %.2f s per GB)\n", cpuTotal,
                 gigabytes > 0 ? cpuTotal / gigabytes : 0.0, gigabytes > 0 ? cpuCopy / gigabytes : 0.0);
+    if (copySeconds > 0)
+        std::printf("  cpu use        %.1f %% of one core while copying (engine threads; the benchmark's own\n"
+                    "                 polling, %.1f %%, not counted)\n",
+                    100.0 * (cpuCopy - pollCopy) / copySeconds, 100.0 * pollCopy / copySeconds);
     std::printf("  peak memory    %.1f MB (resident)\n", PeakMegabytes());
     std::printf("  wait for parts %.2f s\n  join           %.2f s\n  digest         %.2f s\n",
                 (joinStart - copyEnd) / 1000.0, (digestStart - joinStart) / 1000.0, (end - digestStart) / 1000.0);

@@ -130,7 +130,7 @@ TEST_F(PartTransfer, FailuresOfTheSourceAndThePartFile) {
                     .Contains("Error opening file " + dir + "/missing/.source.bin.tarnvale1.\n"));
 }
 
-TEST_F(PartTransfer, ASilentSourceFailsAfterThreeThousandEmptyReads) {
+TEST_F(PartTransfer, ASilentSourceFailsAfterThreeSecondsWithoutAByte) {
     Prepare(2, 5000);
     WriteBytes(source, bytes.substr(0, 7000)); // the file ends inside part 1
     int result = -2;
