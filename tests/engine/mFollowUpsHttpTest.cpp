@@ -91,8 +91,8 @@ TEST_F(HttpFollowUps, PagesAreFollowedOrOfferedInTheBrowser) {
 TEST_F(HttpFollowUps, HostileAndLocalNamesInADocumentStayInTheDestination) {
     mDownloadFile *doc = Fetch("hostile-names.metalink", 1);
     EXPECT_EQ(doc->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(doc, 0);
-    EXPECT_EQ(doc->GetName(), ".._escape.bin");
-    EXPECT_TRUE(FileExists(dest + "/.._escape.bin"));
+    EXPECT_EQ(doc->GetName(), "escape.bin");
+    EXPECT_TRUE(FileExists(dest + "/escape.bin"));
     EXPECT_FALSE(FileExists(dest + "/../escape.bin"));
 
     mDownloadFile *local = Fetch("local.metalink", 1);

@@ -389,18 +389,20 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
         {Fault("fault/disposition/unquoted-semicolon/data-1.bin"), "served.bin"},
         {Fault("fault/disposition/upper/data-1.bin"), "Upper.bin"},
         {Fault("fault/disposition/blank/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/dotdot-path/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/dotdot-path/data-1.bin"), "escape.bin"},
         {Fault("fault/disposition/dotdot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/dot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/empty/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/slash/data-1.bin"), "a_b.bin"},
-        {Fault("fault/disposition/absolute/data-1.bin"), "_etc_passwd"},
-        {Fault("fault/disposition/backslash/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/slash/data-1.bin"), "b.bin"},
+        {Fault("fault/disposition/absolute/data-1.bin"), "passwd"},
+        {Fault("fault/disposition/backslash/data-1.bin"), "escape.bin"},
+        // No hidden file is planted in the destination (the home directory by default).
+        {Fault("fault/disposition/hidden/data-1.bin"), "bash_profile"},
         {Fault("fault/disposition/star/data-1.bin"), "a_b_.bin"},
         {Fault("fault/disposition/control/data-1.bin"), "a_b.bin"},
         {Fault("fault/disposition/latin1/data-1.bin"), wxString::FromUTF8("caf\xc3\xa9.bin")},
         {Fault("fault/disposition/utf8/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/long/data-1.bin"), "data-1.bin"},
+        {Fault("fault/disposition/long/data-1.bin"), wxString('x', 196) + ".bin"},
         // A redirect to a directory names nothing: the name stays.
         {Fault("fault/location/slash/data-1.bin"), "data-1.bin"},
     };
@@ -416,6 +418,7 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
     // Nothing landed beside the destination.
     EXPECT_FALSE(FileExists(TestHomeDir() + "/escape.bin"));
     EXPECT_FALSE(FileExists(out + "/a/b.bin"));
+    EXPECT_FALSE(FileExists(out + "/.bash_profile"));
 }
 
 TEST_F(HttpDownloads, ServersWithoutRangesAreFetchedWhole) {

@@ -112,6 +112,7 @@ DISPOSITIONS = {
     b"slash": b'attachment; filename="a/b.bin"',
     b"absolute": b'attachment; filename="/etc/passwd"',
     b"backslash": b'attachment; filename="..\\escape.bin"',
+    b"hidden": b'attachment; filename=".bash_profile"',
     b"star": b'attachment; filename="a*b?.bin"',
     b"control": b'attachment; filename="a\x01b.bin"',
     b"latin1": b'attachment; filename="caf\xe9.bin"',
