@@ -89,7 +89,8 @@ int mDownloadFinisher::FinishDownload() {
             part.PrintMessage(_("Finished\n"), HTMLNORMAL);
         }
     }
-    record->SetAsFinished();
+    // The status stays: the attempt loop marks the download finished once
+    // no follow-up continues it.
     return result;
 }
 

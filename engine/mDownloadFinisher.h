@@ -12,8 +12,9 @@ class mPart;
 // Part 0's finishing of a download whose range it has completed: waits for
 // the other parts, joins the part files into the destination file (renaming
 // the download when a file of its name is there already), computes the MD5
-// digest, compares it with a metalink document's and marks the record
-// finished. Everything is logged in part 0's message log.
+// digest and compares it with a metalink document's. It never marks the
+// record finished (the attempt loop does, after the follow-ups).
+// Everything is logged in part 0's message log.
 //
 // Threads: part 0's worker thread; blocks on the disk and in the 500 ms
 // polls of the wait.
@@ -21,7 +22,7 @@ class mDownloadFinisher {
 public:
     explicit mDownloadFinisher(mPart &part);
 
-    // 1 found stopped (nothing changed), 0 finished, -1 failed
+    // 1 found stopped (nothing changed), 0 joined and verified, -1 failed
     // (abortDownload set; the part files are kept for a later start).
     int FinishDownload();
 

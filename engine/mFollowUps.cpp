@@ -17,8 +17,6 @@
 
 mFollowUps::mFollowUps(mPart &part) : part(part) {}
 
-void mFollowUps::HtmlPageRefused() { CheckHtmlFile(false); }
-
 mUrlName mFollowUps::CheckHtmlFile(bool readFile) {
     mUrlName result;
     wxString path = part.DestinationPath();
@@ -186,8 +184,6 @@ bool mFollowUps::FollowMetalink() {
 
 bool mFollowUps::AfterFinish() {
     mDownloadFile *record = part.downloadFile;
-    if (record->GetStatus() != STATUS_FINISHED)
-        return false;
     if (record->IsHtml() && FollowPage())
         return true;
     if (record->abortDownload)

@@ -54,7 +54,8 @@ TEST_F(Finisher, AnUnsplitDownloadIsTheRenamedPartFile) {
     EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), 0);
     EXPECT_EQ(ReadBytes(destination + "/a.iso"), whole);
     EXPECT_FALSE(FileExists(part->PartFilePath(0)));
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+    // Marking it finished is the attempt loop's, after the follow-ups.
+    EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
     EXPECT_EQ(record->GetMD5(), DigestOf(whole));
     EXPECT_EQ(Log(), "Checking MD5...\nMD5 = " + DigestOf(whole) + "\nFinished\n");
     EXPECT_EQ(record->GetExposedName(), "a.iso");
@@ -136,7 +137,8 @@ TEST_F(Finisher, TheMetalinkDigestIsComparedWithoutRegardToCase) {
         EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), matching ? 0 : -1);
         EXPECT_EQ(record->GetMD5(), DigestOf(whole)); // stored either way
         EXPECT_EQ(record->abortDownload, !matching);
-        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+        // A wrong file never shows as finished, not even for an instant.
+        EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
         if (matching)
             EXPECT_TRUE(Log().EndsWith("Comparing expected and calculated MD5...\nFile verified successfully\n"
                                        "Finished\n"));

@@ -566,3 +566,16 @@ TEST_F(HttpDownloads, HeadersAndBodiesOfEveryShape) {
 }
 
 } // namespace
+
+// Part 0's retry answered with an HTML page (a busy server's apology) is a
+// failed attempt, not a finished page: the download goes on and finishes
+// with the file's own bytes.
+TEST_F(HttpDownloads, AnHtmlReplyToARetryIsAFailureNotAFinishedPage) {
+    harness.options.attempts = 5;
+    harness.options.attemptsTime = 0;
+    mDownloadFile *record = Add(Fault("fault/html-retry/data-4194311.bin"), 4);
+    Run(record);
+    ExpectFetched(record, "data-4194311.bin");
+    EXPECT_FALSE(Log(record, 0).Contains("You have downloaded a HTML file")) << Log(record, 0);
+    EXPECT_FALSE(FileExists(PartFile(record, 1)));
+}
