@@ -28,10 +28,16 @@ public:
 
     // Joins the part files into the destination file, whose path it returns
     // in destinationPath (after any rename). Checks before it moves
-    // anything: every part file must hold exactly its part's bytes. A part
-    // file is deleted only once appended in full. False: nothing is lost,
-    // the download can be resumed.
+    // anything: every part file must hold exactly its part's bytes. The file
+    // is joined under a hidden name in the destination directory and
+    // renamed into place once complete and flushed to the disk; only then
+    // are the part files deleted. False: nothing is lost, the download can
+    // be resumed.
     bool JoinFiles(wxString *destinationPath);
+
+    // "." + name + JOINING_EXT in the destination: the file while it is joined.
+    wxString JoiningPath() const;
+    static constexpr const char *JOINING_EXT = ".tarnvale-joining";
 
     // Returns once parts 1 .. n-1 have ended (at least 500 ms for two or more
     // parts), or, with stopWhenStopped, once the download is stopped.
@@ -42,8 +48,12 @@ public:
 
 private:
     bool CheckPartFiles(int parts);
+    bool EnoughSpace(int parts);
+    bool FreeDestinationName();
     bool AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size);
-    void RollBack(const wxString &destinationPath);
+    void RollBack(const wxString &joiningPath);
+    // rename() that never replaces a file that appeared at `to` meanwhile.
+    static bool RenameWithoutReplacing(const wxString &from, const wxString &to);
 
     mPart &part;
 };
