@@ -370,6 +370,19 @@ TEST_F(HttpDownloads, ALoginStaysWithItsServer) {
     EXPECT_NE(requests[1].bytes.find("HOST: localhost\r\n"), std::string::npos);
     EXPECT_FALSE(HasHeader(requests[1], "Authorization"));
 
+    // Nor does it follow a redirect to an FTP server: that one gets the
+    // anonymous login.
+    tag = RowTag("ftp");
+    record = Add(Fault("fault/location/ftp/data-1.bin"), 1, PeerUser(), PeerPassword());
+    Run(record);
+    ExpectFetched(record, "data-1.bin");
+    std::string commands;
+    for (const RecordedRequest &line : RecordedRequests(Peer::FtpFault, tag))
+        commands += line.bytes;
+    EXPECT_NE(commands.find("USER anonymous\r\n"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("USER tarnvale"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("peerpass42"), std::string::npos) << commands;
+
     // Basic authorization on nginx, with and without the login.
     record = Add(PeerUrl(Peer::Http, "auth/data-1000000.bin"), 4, PeerUser(), PeerPassword());
     Run(record);
