@@ -2,6 +2,7 @@
 
 #include "app/mLanguages.h"
 #include "app/mMainFrame.h"
+#include "app/mSignalClose.h"
 #include "model/mConfiguration.h"
 #include "model/mOptions.h"
 #include "resources/InitXmlResource.h"
@@ -98,6 +99,7 @@ bool mApplication::OnInit() {
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
     appIcon = frame->ProgramIcon();
     mainFrame = frame;
+    mSignalClose::Install(frame);
     RestoreWindowState();
 
     const wxArrayString addresses = GatherAddresses(*cmdParser);

@@ -95,13 +95,9 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
             record->abortDownload = true;
             return -1;
         }
+        // A connection that failed is a failed attempt, whatever its reply
+        // looked like: only a page fetched whole is ever offered as one.
         std::unique_ptr<mPartSource> source = step->Connect(part, position);
-        if (!source && index == 0 && record->IsHtml()) {
-            mFollowUps(part).HtmlPageRefused();
-            record->Split(false);
-            record->SetAsFinished();
-            return 0;
-        }
         if (part.reconnect)
             continue; // a redirect or a restart from scratch costs no attempt
         if (!source)
@@ -119,13 +115,31 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
         }
         const wxLongLong_t end = record->partStartPoint[index] + record->partSize[index];
         const int result = mPartTransfer(part).DownloadPart(std::move(source), position, end);
-        if (index == 0 && record->GetStatus() == STATUS_FINISHED && !record->abortDownload &&
-            mFollowUps(part).AfterFinish()) {
-            *continueAtOnce = true;
-            return -1;
-        }
+        if (index == 0 && result == 0 && !record->abortDownload)
+            return Completed(continueAtOnce);
         return result;
     }
+}
+
+int mAttemptLoop::Completed(bool *continueAtOnce) {
+    mDownloadFile *record = part.downloadFile;
+    const bool followable = record->IsHtml() || record->IsMetalink();
+    // A stop after the join leaves a page or a document to the next start;
+    // a file that is joined and verified is finished all the same.
+    if (part.IsStopped() && followable)
+        return 1;
+    if (followable && mFollowUps(part).AfterFinish()) {
+        *continueAtOnce = true;
+        return -1;
+    }
+    if (record->abortDownload)
+        return 0;
+    // The one place a download becomes finished: joined, named, verified,
+    // and nothing follows.
+    if (record->WaitingForSplit())
+        record->Split(false);
+    record->SetAsFinished();
+    return 0;
 }
 
 int mAttemptLoop::PauseBetweenAttempts() {

@@ -40,6 +40,9 @@ private:
     // One attempt; continueAtOnce is set when a follow-up moved the download
     // elsewhere (no attempt counted, no pause).
     int Attempt(bool *continueAtOnce);
+    // Part 0, once the download is joined and verified: the follow-ups of a
+    // page or a document, else the download is finished.
+    int Completed(bool *continueAtOnce);
     wxLongLong_t ResumePosition();
     int PauseBetweenAttempts();
 

@@ -12,6 +12,9 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <vector>
 
@@ -89,7 +92,8 @@ int mDownloadFinisher::FinishDownload() {
             part.PrintMessage(_("Finished\n"), HTMLNORMAL);
         }
     }
-    record->SetAsFinished();
+    // The status stays: the attempt loop marks the download finished once
+    // no follow-up continues it.
     return result;
 }
 
@@ -117,66 +121,109 @@ bool mDownloadFinisher::CheckPartFiles(int parts) {
     return true;
 }
 
+bool mDownloadFinisher::EnoughSpace(int parts) {
+    // Part 0 becomes the joined file; every other part stays on the disk
+    // until the file is in place.
+    const mDownloadFile &record = *part.downloadFile;
+    wxLongLong_t needed = 0;
+    for (int i = 1; i < parts; ++i)
+        needed += ExpectedSize(record, i);
+    wxLongLong free = 0;
+    if (!wxGetDiskSpace(record.GetDestination(), nullptr, &free))
+        free = 0;
+    if (free.GetValue() >= needed)
+        return true;
+    part.PrintMessage(_("There isn't enough disk space to join the file parts.\n"), HTMLERROR);
+    return false;
+}
+
+bool mDownloadFinisher::FreeDestinationName() {
+    // A file of the download's name stays untouched: the download takes the
+    // finish time in front of its name (its part files follow the rename).
+    mDownloadFile *record = part.downloadFile;
+    if (!AnythingAt(part.DestinationPath()))
+        return true;
+    const wxLongLong_t ms = record->GetFinishedDateTime().GetValue().GetValue();
+    const long seconds = ms >= 0 && ms / 1000 <= 2147483646LL ? static_cast<long>(ms / 1000) : -1;
+    const wxString newName = MyUtilFunctions::int2wxstr(seconds, 0) + " - " + record->GetName();
+    if (part.downloadList)
+        part.downloadList->ChangeName(record, newName, 0);
+    if (!AnythingAt(part.DestinationPath()))
+        return true;
+    part.PrintMessage(_("The file ") + part.DestinationPath() + _(" already exists.\n"), HTMLERROR);
+    return false;
+}
+
+wxString mDownloadFinisher::JoiningPath() const {
+    return mPart::JoinPath(part.downloadFile->GetDestination(), PREFIX + part.downloadFile->GetName() + JOINING_EXT);
+}
+
 bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
     mDownloadFile *record = part.downloadFile;
     const bool split = record->IsSplitted();
     const int parts = split ? record->GetNumberofParts() : 1;
 
-    if (!CheckPartFiles(parts))
+    if (!CheckPartFiles(parts) || (split && !EnoughSpace(parts)) || !FreeDestinationName())
         return false;
-
-    if (split) {
-        wxLongLong free = 0;
-        if (!wxGetDiskSpace(record->GetDestination(), nullptr, &free))
-            free = 0;
-        if (free.GetValue() < record->partSize[parts - 1]) {
-            part.PrintMessage(_("There isn't enough disk space to join the file parts.\n"), HTMLERROR);
-            return false;
-        }
-    }
-
-    // A file of the download's name stays untouched: the download takes the
-    // finish time in front of its name (its part files follow the rename).
-    if (AnythingAt(part.DestinationPath())) {
-        const wxLongLong_t ms = record->GetFinishedDateTime().GetValue().GetValue();
-        const long seconds = ms >= 0 && ms / 1000 <= 2147483646LL ? static_cast<long>(ms / 1000) : -1;
-        const wxString newName = MyUtilFunctions::int2wxstr(seconds, 0) + " - " + record->GetName();
-        if (part.downloadList)
-            part.downloadList->ChangeName(record, newName, 0);
-        if (AnythingAt(part.DestinationPath())) {
-            part.PrintMessage(_("The file ") + part.DestinationPath() + _(" already exists.\n"), HTMLERROR);
-            return false;
-        }
-    }
     const wxString destination = part.DestinationPath();
     *destinationPath = destination;
 
+    // The file grows under a hidden name beside its destination and takes
+    // its real name only once complete and on the disk: an end of the
+    // program half-way leaves no truncated file under the real name, and
+    // the part files until then.
+    const wxString joining = JoiningPath();
+    if (AnythingAt(joining))
+        wxRemoveFile(joining); // left by a join that was cut off
     const wxString first = part.PartFilePath(0);
     bool moved;
     if (!wxFileExists(first) && ExpectedSize(*record, 0) == 0) {
         wxFile empty;
-        moved = empty.Create(destination, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+        moved = empty.Create(joining, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
     } else {
-        moved = wxRenameFile(first, destination, false);
+        moved = wxRenameFile(first, joining, false);
     }
     if (!moved)
         return false;
-    if (!split)
-        return true;
 
     wxFile out;
-    if (!out.Open(destination, wxFile::write_append)) {
-        RollBack(destination);
+    if (!out.Open(joining, wxFile::write_append)) {
+        RollBack(joining);
         return false;
     }
     for (int i = 1; i < parts; ++i) {
         if (!AppendPart(out, part.PartFilePath(i), ExpectedSize(*record, i))) {
             out.Close();
-            RollBack(destination);
+            RollBack(joining);
             return false;
         }
     }
-    return out.Close();
+    if (!out.Flush() || !out.Close()) {
+        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+        RollBack(joining);
+        return false;
+    }
+    if (!RenameWithoutReplacing(joining, destination)) {
+        part.PrintMessage(_("The file ") + destination + _(" already exists.\n"), HTMLERROR);
+        RollBack(joining);
+        return false;
+    }
+    // Only now, with the whole file in place, may the parts' own copies go.
+    for (int i = 1; i < parts; ++i)
+        if (wxFileExists(part.PartFilePath(i)))
+            wxRemoveFile(part.PartFilePath(i));
+    return true;
+}
+
+bool mDownloadFinisher::RenameWithoutReplacing(const wxString &from, const wxString &to) {
+    const wxScopedCharBuffer source = from.fn_str();
+    const wxScopedCharBuffer target = to.fn_str();
+    if (renameat2(AT_FDCWD, source.data(), AT_FDCWD, target.data(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: look, then rename.
+    return !AnythingAt(to) && rename(source.data(), target.data()) == 0;
 }
 
 bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size) {
@@ -209,21 +256,15 @@ bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wx
         part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
         return false;
     }
-    // Appended in full: only now may its own copy go.
-    if (!destination.Flush()) {
-        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
-        return false;
-    }
-    wxRemoveFile(path);
     return true;
 }
 
-void mDownloadFinisher::RollBack(const wxString &destinationPath) {
+void mDownloadFinisher::RollBack(const wxString &joiningPath) {
     // Part 0's bytes go back to its part file, so a later start resumes from
-    // it; parts already appended and deleted are fetched again.
+    // it; the other part files were never touched.
     std::error_code error;
-    std::filesystem::resize_file(std::filesystem::path(destinationPath.fn_str().data()),
+    std::filesystem::resize_file(std::filesystem::path(joiningPath.fn_str().data()),
                                  static_cast<std::uintmax_t>(part.downloadFile->partSize[0]), error);
     if (!error)
-        wxRenameFile(destinationPath, part.PartFilePath(0), false);
+        wxRenameFile(joiningPath, part.PartFilePath(0), false);
 }

@@ -12,8 +12,9 @@ class mPart;
 // Part 0's finishing of a download whose range it has completed: waits for
 // the other parts, joins the part files into the destination file (renaming
 // the download when a file of its name is there already), computes the MD5
-// digest, compares it with a metalink document's and marks the record
-// finished. Everything is logged in part 0's message log.
+// digest and compares it with a metalink document's. It never marks the
+// record finished (the attempt loop does, after the follow-ups).
+// Everything is logged in part 0's message log.
 //
 // Threads: part 0's worker thread; blocks on the disk and in the 500 ms
 // polls of the wait.
@@ -21,16 +22,22 @@ class mDownloadFinisher {
 public:
     explicit mDownloadFinisher(mPart &part);
 
-    // 1 found stopped (nothing changed), 0 finished, -1 failed
+    // 1 found stopped (nothing changed), 0 joined and verified, -1 failed
     // (abortDownload set; the part files are kept for a later start).
     int FinishDownload();
 
     // Joins the part files into the destination file, whose path it returns
     // in destinationPath (after any rename). Checks before it moves
-    // anything: every part file must hold exactly its part's bytes. A part
-    // file is deleted only once appended in full. False: nothing is lost,
-    // the download can be resumed.
+    // anything: every part file must hold exactly its part's bytes. The file
+    // is joined under a hidden name in the destination directory and
+    // renamed into place once complete and flushed to the disk; only then
+    // are the part files deleted. False: nothing is lost, the download can
+    // be resumed.
     bool JoinFiles(wxString *destinationPath);
+
+    // "." + name + JOINING_EXT in the destination: the file while it is joined.
+    wxString JoiningPath() const;
+    static constexpr const char *JOINING_EXT = ".tarnvale-joining";
 
     // Returns once parts 1 .. n-1 have ended (at least 500 ms for two or more
     // parts), or, with stopWhenStopped, once the download is stopped.
@@ -41,8 +48,12 @@ public:
 
 private:
     bool CheckPartFiles(int parts);
+    bool EnoughSpace(int parts);
+    bool FreeDestinationName();
     bool AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size);
-    void RollBack(const wxString &destinationPath);
+    void RollBack(const wxString &joiningPath);
+    // rename() that never replaces a file that appeared at `to` meanwhile.
+    static bool RenameWithoutReplacing(const wxString &from, const wxString &to);
 
     mPart &part;
 };

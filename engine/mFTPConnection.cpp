@@ -44,7 +44,7 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
         return nullptr;
     }
     wxString user = ANONYMOUS_USER, password = ANONYMOUS_PASS;
-    if (!record->GetPassword().empty()) {
+    if (!record->GetPassword().empty() && part.LoginBelongsTo(url)) {
         user = record->GetUser();
         password = record->GetPassword();
     }

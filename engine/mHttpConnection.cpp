@@ -15,16 +15,6 @@
 
 namespace {
 
-// The download's login goes only to the servers of the addresses it was
-// given, never to one a redirect or a document named.
-bool LoginBelongsTo(const mDownloadFile &record, const mUrlName &url) {
-    const wxArrayString own = record.GetUrlArray();
-    for (const wxString &text : own)
-        if (mHttpFields::SameServer(mUrlName(text), url))
-            return true;
-    return false;
-}
-
 void Rename(mPart &part, const wxString &name) {
     if (part.downloadList && !name.empty() && name != part.downloadFile->GetName())
         part.downloadList->ChangeName(part.downloadFile, name, 0);
@@ -84,7 +74,7 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
     http->SetTimeout(mHTTP::SOCKET_TIMEOUT_S);
 
     const wxString password = record->GetPassword();
-    if (password != ANONYMOUS_PASS && LoginBelongsTo(*record, url)) {
+    if (password != ANONYMOUS_PASS && part.LoginBelongsTo(url)) {
         http->SetUser(record->GetUser());
         http->SetPassword(password);
     }

@@ -1,5 +1,6 @@
 #include "engine/mPart.h"
 
+#include "engine/mHttpFields.h"
 #include "model/mConstants.h"
 
 #include <wx/file.h>
@@ -25,6 +26,13 @@ void mPart::Post(wxEventType type, int integer, const wxString &text) const {
     // The GUI thread reads it later: no buffer may be shared with this thread.
     event->SetString(wxString(text.wc_str()));
     wxQueueEvent(handler, event);
+}
+
+bool mPart::LoginBelongsTo(const mUrlName &url) const {
+    for (const wxString &text : downloadFile->GetUrlArray())
+        if (mHttpFields::SameServer(mUrlName(text), url))
+            return true;
+    return false;
 }
 
 wxString mPart::PartFileName(int part) const {

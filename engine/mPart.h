@@ -70,6 +70,11 @@ public:
 
     bool IsStopped() const { return downloadFile->GetStatus() == STATUS_STOPPED; }
 
+    // The download's login goes only to the servers (scheme, host and port)
+    // of the addresses it was given, never to one that a redirect, a page
+    // or a document named.
+    bool LoginBelongsTo(const mUrlName &url) const;
+
     // "." + name + ".tarnvale" + part, for the record's current name.
     wxString PartFileName(int part) const;
     // That file in the part-file directory.

@@ -53,6 +53,8 @@ public:
     static wxString LocalFilePath();
 
 private:
+    // The first lock of the program's order: taken before the download
+    // list's lock and before any record's own mutex, never after them.
     static std::recursive_mutex &Lock();
 
     std::unique_lock<std::recursive_mutex> guard;

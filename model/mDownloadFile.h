@@ -172,7 +172,9 @@ private:
         member = value;
     }
 
-    mutable std::mutex lock; // guards everything below
+    // Guards everything below. Last in the lock order (configuration, list,
+    // record): held only for a copy, nothing else is taken under it.
+    mutable std::mutex lock;
     wxString name;
     wxString exposedName;
     wxString destination;

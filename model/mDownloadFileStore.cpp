@@ -181,8 +181,8 @@ void mDownloadFile::RemoveListItemFromDisk() {
 }
 
 void mDownloadList::LoadDownloadListFromDisk() {
-    std::lock_guard<std::recursive_mutex> guard(listLock);
     mConfiguration config;
+    std::lock_guard<std::recursive_mutex> guard(listLock);
     config->SetPath("/" + INPROGRESS_REG);
     wxArrayString groups;
     wxString group;

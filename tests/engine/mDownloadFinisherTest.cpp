@@ -5,8 +5,11 @@
 #include "model/mMetalinkData.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,7 +57,8 @@ TEST_F(Finisher, AnUnsplitDownloadIsTheRenamedPartFile) {
     EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), 0);
     EXPECT_EQ(ReadBytes(destination + "/a.iso"), whole);
     EXPECT_FALSE(FileExists(part->PartFilePath(0)));
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+    // Marking it finished is the attempt loop's, after the follow-ups.
+    EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
     EXPECT_EQ(record->GetMD5(), DigestOf(whole));
     EXPECT_EQ(Log(), "Checking MD5...\nMD5 = " + DigestOf(whole) + "\nFinished\n");
     EXPECT_EQ(record->GetExposedName(), "a.iso");
@@ -70,6 +74,41 @@ TEST_F(Finisher, SplitPartsAreAppendedInOrderAndRemoved) {
         EXPECT_FALSE(FileExists(part->PartFilePath(i))) << i;
     EXPECT_TRUE(Log().StartsWith("Waiting for the other pieces...\nPutting all the pieces together...\n"
                                  "Checking MD5...\n"));
+}
+
+// An end of the program during the join must leave no truncated file under
+// the real name, and the part files as long as the file is not in place.
+TEST_F(Finisher, TheFileTakesItsNameOnlyWhenCompleteAndThePartsGoOnlyThen) {
+    Prepare({3000000, 3000000, 3000000, 3000001});
+    // What a join cut off earlier left behind is no part of the file.
+    WriteBytes(mDownloadFinisher(*part).JoiningPath(), "left by a join cut off");
+    const std::string target = std::string((destination + "/a.iso").fn_str());
+    std::vector<std::string> parts;
+    for (int i = 1; i < 4; ++i)
+        parts.push_back(std::string(part->PartFilePath(i).fn_str()));
+    std::atomic<bool> over{false}, partial{false}, partsGoneEarly{false};
+    std::thread watcher([&] {
+        struct stat st;
+        while (!over) {
+            bool allParts = true;
+            for (const std::string &p : parts)
+                allParts = allParts && stat(p.c_str(), &st) == 0;
+            const bool placed = stat(target.c_str(), &st) == 0;
+            if (placed && st.st_size != static_cast<off_t>(whole.size()))
+                partial = true;
+            if (!placed && !allParts)
+                partsGoneEarly = true;
+        }
+    });
+    EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), 0);
+    over = true;
+    watcher.join();
+    EXPECT_FALSE(partial);
+    EXPECT_FALSE(partsGoneEarly);
+    EXPECT_EQ(ReadBytes(destination + "/a.iso"), whole);
+    EXPECT_FALSE(FileExists(mDownloadFinisher(*part).JoiningPath()));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(FileExists(part->PartFilePath(i))) << i;
 }
 
 TEST_F(Finisher, ASplitOfOnePartIsTheRename) {
@@ -136,7 +175,8 @@ TEST_F(Finisher, TheMetalinkDigestIsComparedWithoutRegardToCase) {
         EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), matching ? 0 : -1);
         EXPECT_EQ(record->GetMD5(), DigestOf(whole)); // stored either way
         EXPECT_EQ(record->abortDownload, !matching);
-        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+        // A wrong file never shows as finished, not even for an instant.
+        EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
         if (matching)
             EXPECT_TRUE(Log().EndsWith("Comparing expected and calculated MD5...\nFile verified successfully\n"
                                        "Finished\n"));

@@ -370,6 +370,19 @@ TEST_F(HttpDownloads, ALoginStaysWithItsServer) {
     EXPECT_NE(requests[1].bytes.find("HOST: localhost\r\n"), std::string::npos);
     EXPECT_FALSE(HasHeader(requests[1], "Authorization"));
 
+    // Nor does it follow a redirect to an FTP server: that one gets the
+    // anonymous login.
+    tag = RowTag("ftp");
+    record = Add(Fault("fault/location/ftp/data-1.bin"), 1, PeerUser(), PeerPassword());
+    Run(record);
+    ExpectFetched(record, "data-1.bin");
+    std::string commands;
+    for (const RecordedRequest &line : RecordedRequests(Peer::FtpFault, tag))
+        commands += line.bytes;
+    EXPECT_NE(commands.find("USER anonymous\r\n"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("USER tarnvale"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("peerpass42"), std::string::npos) << commands;
+
     // Basic authorization on nginx, with and without the login.
     record = Add(PeerUrl(Peer::Http, "auth/data-1000000.bin"), 4, PeerUser(), PeerPassword());
     Run(record);
@@ -389,18 +402,20 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
         {Fault("fault/disposition/unquoted-semicolon/data-1.bin"), "served.bin"},
         {Fault("fault/disposition/upper/data-1.bin"), "Upper.bin"},
         {Fault("fault/disposition/blank/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/dotdot-path/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/dotdot-path/data-1.bin"), "escape.bin"},
         {Fault("fault/disposition/dotdot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/dot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/empty/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/slash/data-1.bin"), "a_b.bin"},
-        {Fault("fault/disposition/absolute/data-1.bin"), "_etc_passwd"},
-        {Fault("fault/disposition/backslash/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/slash/data-1.bin"), "b.bin"},
+        {Fault("fault/disposition/absolute/data-1.bin"), "passwd"},
+        {Fault("fault/disposition/backslash/data-1.bin"), "escape.bin"},
+        // No hidden file is planted in the destination (the home directory by default).
+        {Fault("fault/disposition/hidden/data-1.bin"), "bash_profile"},
         {Fault("fault/disposition/star/data-1.bin"), "a_b_.bin"},
         {Fault("fault/disposition/control/data-1.bin"), "a_b.bin"},
         {Fault("fault/disposition/latin1/data-1.bin"), wxString::FromUTF8("caf\xc3\xa9.bin")},
         {Fault("fault/disposition/utf8/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/long/data-1.bin"), "data-1.bin"},
+        {Fault("fault/disposition/long/data-1.bin"), wxString('x', 196) + ".bin"},
         // A redirect to a directory names nothing: the name stays.
         {Fault("fault/location/slash/data-1.bin"), "data-1.bin"},
     };
@@ -416,6 +431,7 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
     // Nothing landed beside the destination.
     EXPECT_FALSE(FileExists(TestHomeDir() + "/escape.bin"));
     EXPECT_FALSE(FileExists(out + "/a/b.bin"));
+    EXPECT_FALSE(FileExists(out + "/.bash_profile"));
 }
 
 TEST_F(HttpDownloads, ServersWithoutRangesAreFetchedWhole) {
@@ -563,3 +579,16 @@ TEST_F(HttpDownloads, HeadersAndBodiesOfEveryShape) {
 }
 
 } // namespace
+
+// Part 0's retry answered with an HTML page (a busy server's apology) is a
+// failed attempt, not a finished page: the download goes on and finishes
+// with the file's own bytes.
+TEST_F(HttpDownloads, AnHtmlReplyToARetryIsAFailureNotAFinishedPage) {
+    harness.options.attempts = 5;
+    harness.options.attemptsTime = 0;
+    mDownloadFile *record = Add(Fault("fault/html-retry/data-4194311.bin"), 4);
+    Run(record);
+    ExpectFetched(record, "data-4194311.bin");
+    EXPECT_FALSE(Log(record, 0).Contains("You have downloaded a HTML file")) << Log(record, 0);
+    EXPECT_FALSE(FileExists(PartFile(record, 1)));
+}
