@@ -4,7 +4,7 @@
 // a bandwidth limit, and the time of the join and digest.
 //
 //   tarnvale_bench [--size 1G] [--parts 8] [--buffer 1024] [--limit 0]
-//                  [--dir DIR] [--keep] [--url ADDRESS [--md5 DIGEST]]
+//                  [--dir DIR] [--keep] [--url ADDRESS [--md5 DIGEST]] [--compare]
 //   tarnvale_bench --digest FILE                            (MD5 against md5sum)
 //   tarnvale_bench --tick [--downloads 1000] [--ticks 50]   (the main timer)
 #include "engine/mDownloadStarter.h"
@@ -37,6 +37,7 @@ struct Settings {
     int limitKBs = 0;
     std::string dir;
     bool keep = false;
+    bool compare = false; // also time cat + md5sum on parts of the same sizes
     std::string url; // fetched instead of a generated file
     std::string md5; // the digest the fetched file must have
 };
@@ -60,6 +61,10 @@ bool ParseArguments(int argc, char **argv, Settings *settings) {
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--keep") {
             settings->keep = true;
+            continue;
+        }
+        if (arg == "--compare") {
+            settings->compare = true;
             continue;
         }
         if (!value)
@@ -190,6 +195,43 @@ int RunDigestBench(const char *path) {
     return digest.empty() || !tool.ok ? 1 : 0;
 }
 
+// What a user would compare the join and digest with: `cat` of part files
+// of the download's own part sizes, then `md5sum` of the result, all in the
+// page cache as the engine's were. Seconds, wall; -1 when it failed.
+double CatAndMd5sum(const wxString &dir, const wxString &joined, const mDownloadFile &record) {
+    const wxString refDir = dir + "/reference";
+    wxFileName::Mkdir(refDir, 0700, wxPATH_MKDIR_FULL);
+    const int parts = record.IsSplitted() ? record.GetNumberofParts() : 1;
+    std::string names;
+    FILE *in = std::fopen(joined.fn_str(), "rb");
+    if (!in)
+        return -1;
+    std::vector<char> block(1 << 20);
+    for (int i = 0; i < parts; ++i) {
+        const wxString name = refDir + wxString::Format("/part%d", i);
+        names += " " + Quoted(name);
+        FILE *out = std::fopen(name.fn_str(), "wb");
+        long long left = parts == 1 ? record.totalSize.load() : record.partSize[i].load();
+        while (out && left > 0) {
+            const size_t n = std::fread(block.data(), 1, std::min<long long>(left, block.size()), in);
+            if (n == 0 || std::fwrite(block.data(), 1, n, out) != n)
+                break;
+            left -= static_cast<long long>(n);
+        }
+        if (out)
+            std::fclose(out);
+    }
+    std::fclose(in);
+    const Timed cat = RunCommand("cat" + names + " > " + Quoted(refDir + "/joined"));
+    const Timed md5 = RunCommand("md5sum " + Quoted(refDir + "/joined") + " >/dev/null");
+    wxFileName::Rmdir(refDir, wxPATH_RMDIR_RECURSIVE);
+    if (!cat.ok || !md5.ok)
+        return -1;
+    std::printf("  cat            %.2f s (cpu %.2f s)\n  md5sum         %.2f s (cpu %.2f s)\n", cat.wall, cat.cpu,
+                md5.wall, md5.cpu);
+    return cat.wall + md5.wall;
+}
+
 } // namespace
 
 #ifdef TARNVALE_TICK_BENCH
@@ -209,7 +251,7 @@ int main(int argc, char **argv) {
     if (!ParseArguments(argc, argv, &settings)) {
         std::fprintf(stderr,
                      "usage: %s [--size 1G] [--parts 1..32] [--buffer bytes] [--limit kB/s] [--dir DIR] [--keep]\n"
-                     "          [--url ADDRESS [--md5 DIGEST]]\n"
+                     "          [--url ADDRESS [--md5 DIGEST]] [--compare]   (--compare: also cat + md5sum)\n"
                      "       %s --digest FILE   (the program's MD5 against md5sum)\n"
                      "       %s --tick [--downloads 1000] [--ticks 50]   (the main window's timer over many\n"
                      "          downloads, ticked by hand; needs a display)\n",
@@ -345,7 +387,13 @@ int main(int argc, char **argv) {
     std::printf("  peak memory    %.1f MB (resident)\n", PeakMegabytes());
     std::printf("  wait for parts %.2f s\n  join           %.2f s\n  digest         %.2f s\n",
                 (joinStart - copyEnd) / 1000.0, (digestStart - joinStart) / 1000.0, (end - digestStart) / 1000.0);
-    std::printf("  join+digest    %.2f s\n", (end - joinStart) / 1000.0);
+    std::printf("  join+digest    %.2f s (cpu %.2f s)\n", (end - joinStart) / 1000.0, cpuTotal - cpuCopy);
+    if (settings.compare && ok) {
+        const double reference = CatAndMd5sum(dir, dir + "/out/" + record->GetName(), *record);
+        if (reference > 0)
+            std::printf("  cat+md5sum     %.2f s; join+digest takes %.2f x that\n", reference,
+                        (end - joinStart) / 1000.0 / reference);
+    }
     std::printf("  result         %s (MD5 %s)\n", !ok ? "FAILED" : expected.empty() ? "finished" : "verified",
                 static_cast<const char *>(record->GetMD5().utf8_str()));
 

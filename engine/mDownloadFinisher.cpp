@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <vector>
 
@@ -187,7 +188,9 @@ bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
         return false;
 
     wxFile out;
-    if (!out.Open(joining, wxFile::write_append)) {
+    // Not opened for appending: the kernel's copy (AppendPart) refuses an
+    // appending file; the parts go at the end all the same.
+    if (!out.Open(joining, wxFile::read_write) || out.SeekEnd() == wxInvalidOffset) {
         RollBack(joining);
         return false;
     }
@@ -235,8 +238,41 @@ bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wx
         part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
         return false;
     }
-    std::vector<char> block(JOIN_BLOCK);
     wxLongLong_t copied = 0;
+    const int inKernel = CopyInKernel(in, destination, &copied);
+    if (inKernel < 0) {
+        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+        return false;
+    }
+    if (inKernel == 0 && !CopyThroughBuffer(in, destination, name, &copied))
+        return false;
+    in.Close();
+    if (copied != size) {
+        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
+        return false;
+    }
+    return true;
+}
+
+int mDownloadFinisher::CopyInKernel(wxFile &in, wxFile &out, wxLongLong_t *copied) {
+    // The kernel copies from file to file without a pass through this
+    // process, each file at its own position.
+    for (;;) {
+        const ssize_t got = copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (got > 0) {
+            *copied += got;
+            continue;
+        }
+        if (got == 0)
+            return 1;
+        if (*copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return 0; // not between these files: nothing was copied yet
+        return -1;
+    }
+}
+
+bool mDownloadFinisher::CopyThroughBuffer(wxFile &in, wxFile &out, const wxString &name, wxLongLong_t *copied) {
+    std::vector<char> block(JOIN_BLOCK);
     for (;;) {
         const ssize_t got = in.Read(block.data(), block.size());
         if (got == wxInvalidOffset) {
@@ -244,19 +280,13 @@ bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wx
             return false;
         }
         if (got == 0)
-            break;
-        if (destination.Write(block.data(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
+            return true;
+        if (out.Write(block.data(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
             part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
             return false;
         }
-        copied += got;
+        *copied += got;
     }
-    in.Close();
-    if (copied != size) {
-        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
-        return false;
-    }
-    return true;
 }
 
 void mDownloadFinisher::RollBack(const wxString &joiningPath) {

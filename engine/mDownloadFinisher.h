@@ -43,7 +43,8 @@ public:
     // parts), or, with stopWhenStopped, once the download is stopped.
     static void WaitUntilAllFinished(mDownloadFile &record, mClock &clock, bool stopWhenStopped);
 
-    // Bytes copied per block of the join.
+    // Bytes copied per block of the join where the kernel cannot copy
+    // between the files itself.
     static const size_t JOIN_BLOCK = 614400;
 
 private:
@@ -51,6 +52,10 @@ private:
     bool EnoughSpace(int parts);
     bool FreeDestinationName();
     bool AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size);
+    // Copies the rest of `in` to `out` in the kernel: 1 done, 0 not possible
+    // between these files (nothing copied), -1 failed.
+    static int CopyInKernel(wxFile &in, wxFile &out, wxLongLong_t *copied);
+    bool CopyThroughBuffer(wxFile &in, wxFile &out, const wxString &name, wxLongLong_t *copied);
     void RollBack(const wxString &joiningPath);
     // rename() that never replaces a file that appeared at `to` meanwhile.
     static bool RenameWithoutReplacing(const wxString &from, const wxString &to);

@@ -5,6 +5,7 @@
 #include "model/mMetalinkData.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -207,4 +208,32 @@ TEST_F(Finisher, TheWaitEndsWhenTheOtherPartsHaveEnded) {
     mDownloadFinisher::WaitUntilAllFinished(*record, clock, false);
     last.join();
     EXPECT_GE(clock.NowMs(), 1000000 + 3000);
+}
+
+TEST_F(Finisher, PartFilesOnAnotherFileSystemAreJoinedThroughTheBuffer) {
+    // The kernel copies only within a file system: parts in memory (/dev/shm)
+    // and a destination on the disk take the copy through the join's buffer.
+    char pattern[] = "/dev/shm/tarnvale-parts-XXXXXX";
+    struct stat shm, home;
+    if (mkdtemp(pattern) == nullptr || stat(pattern, &shm) != 0 || stat(TestHomeDir().fn_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const wxString shmDir = pattern;
+    Prepare({700000, 900000, 3});
+    mDownloadFile *elsewhere = harness.AddDownload("file:///src/b.iso", 3, destination, shmDir);
+    mPart other(elsewhere, 0, &harness.options, &harness.list, nullptr, clock);
+    for (int i = 0; i < 3; ++i) {
+        elsewhere->partStartPoint[i] = record->partStartPoint[i].load();
+        elsewhere->partSize[i] = record->partSize[i].load();
+        elsewhere->partEnded[i] = i > 0;
+        WriteBytes(other.PartFilePath(i), ReadBytes(part->PartFilePath(i)));
+    }
+    elsewhere->totalSize = record->totalSize.load();
+    elsewhere->Split(true);
+    elsewhere->SetAsActive();
+    EXPECT_EQ(mDownloadFinisher(other).FinishDownload(), 0) << EngineHarness::LogText(elsewhere, 0);
+    EXPECT_EQ(ReadBytes(destination + "/b.iso"), whole);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(FileExists(other.PartFilePath(i))) << i;
+    wxFileName::Rmdir(shmDir, wxPATH_RMDIR_RECURSIVE);
 }
