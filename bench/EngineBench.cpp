@@ -120,10 +120,7 @@ wxString MakeSource(const wxString &path, long long size) {
     std::fclose(file);
     unsigned char digest[16];
     MD5Final(digest, &context);
-    wxString text;
-    for (unsigned char byte : digest)
-        text += wxString::Format("%02X", byte);
-    return text;
+    return MD5Text(digest);
 }
 
 double CpuSeconds() {
@@ -222,6 +219,8 @@ double CatAndMd5sum(const wxString &dir, const wxString &joined, const mDownload
             std::fclose(out);
     }
     std::fclose(in);
+    // Nothing left to write back: the reference runs at its fastest.
+    RunCommand("sync");
     const Timed cat = RunCommand("cat" + names + " > " + Quoted(refDir + "/joined"));
     const Timed md5 = RunCommand("md5sum " + Quoted(refDir + "/joined") + " >/dev/null");
     wxFileName::Rmdir(refDir, wxPATH_RMDIR_RECURSIVE);

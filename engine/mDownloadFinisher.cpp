@@ -1,6 +1,7 @@
 #include "engine/mDownloadFinisher.h"
 
 #include "engine/mClock.h"
+#include "engine/mGrowingFileDigest.h"
 #include "engine/mPart.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConstants.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,19 +66,16 @@ int mDownloadFinisher::FinishDownload() {
     record->SetFinishedDateTime(wxDateTime::Now());
 
     int result = 0;
-    wxString destination;
-    if (!JoinFiles(&destination)) {
+    wxString destination, digest;
+    const bool joined = JoinFiles(&destination, &digest);
+    record->UnSetExposedName();
+    if (!joined) {
         part.PrintMessage(_("Error joining the pieces.\nTry to restart the download.\n"), HTMLERROR);
         record->abortDownload = true;
         result = -1;
     } else {
-        part.PrintMessage(_("Checking MD5...\n"), HTMLNORMAL);
-        record->SetExposedName(_("Checking MD5 ... (") + record->GetName() + ")");
-        wxMD5 md5{wxFileName(destination)};
-        const wxString digest = md5.GetDigest(false);
         part.PrintMessage("MD5 = " + digest + "\n", HTMLNORMAL);
         record->SetMD5(digest);
-        record->UnSetExposedName();
         const mMetalinkData *metalink = record->GetMetalinkData();
         const wxString expected = metalink ? metalink->md5 : wxString();
         if (!expected.empty()) {
@@ -159,7 +158,7 @@ wxString mDownloadFinisher::JoiningPath() const {
     return mPart::JoinPath(part.downloadFile->GetDestination(), PREFIX + part.downloadFile->GetName() + JOINING_EXT);
 }
 
-bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
+bool mDownloadFinisher::JoinFiles(wxString *destinationPath, wxString *digest) {
     mDownloadFile *record = part.downloadFile;
     const bool split = record->IsSplitted();
     const int parts = split ? record->GetNumberofParts() : 1;
@@ -194,14 +193,23 @@ bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
         RollBack(joining);
         return false;
     }
+    // The digest follows the file as it grows (when one is asked for).
+    wxLongLong_t joined = out.Length();
+    std::unique_ptr<mGrowingFileDigest> growing;
+    if (digest != nullptr)
+        growing = std::make_unique<mGrowingFileDigest>(joining, joined);
     for (int i = 1; i < parts; ++i) {
         if (!AppendPart(out, part.PartFilePath(i), ExpectedSize(*record, i))) {
+            growing.reset();
             out.Close();
             RollBack(joining);
             return false;
         }
+        joined += ExpectedSize(*record, i);
+        if (growing)
+            growing->Grown(joined);
     }
-    if (!out.Flush() || !out.Close()) {
+    if (!FlushAndDigest(out, growing.get(), digest) || !out.Close()) {
         part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
         RollBack(joining);
         return false;
@@ -216,6 +224,19 @@ bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
         if (wxFileExists(part.PartFilePath(i)))
             wxRemoveFile(part.PartFilePath(i));
     return true;
+}
+
+bool mDownloadFinisher::FlushAndDigest(wxFile &out, mGrowingFileDigest *growing, wxString *digest) {
+    if (growing == nullptr)
+        return fsync(out.fd()) == 0;
+    mDownloadFile *record = part.downloadFile;
+    part.PrintMessage(_("Checking MD5...\n"), HTMLNORMAL);
+    record->SetExposedName(_("Checking MD5 ... (") + record->GetName() + ")");
+    // The flush waits on the disk, the digest's thread on the processor:
+    // they run side by side.
+    const bool flushed = fsync(out.fd()) == 0;
+    *digest = growing->Finish();
+    return flushed;
 }
 
 bool mDownloadFinisher::RenameWithoutReplacing(const wxString &from, const wxString &to) {

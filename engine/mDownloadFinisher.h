@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class mClock;
+class mGrowingFileDigest;
 class mDownloadFile;
 class mPart;
 
@@ -31,9 +32,11 @@ public:
     // anything: every part file must hold exactly its part's bytes. The file
     // is joined under a hidden name in the destination directory and
     // renamed into place once complete and flushed to the disk; only then
-    // are the part files deleted. False: nothing is lost, the download can
-    // be resumed.
-    bool JoinFiles(wxString *destinationPath);
+    // are the part files deleted. With `digest`, the joined file's MD5 is
+    // computed as it grows and while it is flushed ("Checking MD5..." logged
+    // and the exposed name set for the last of it; the caller unsets it).
+    // False: nothing is lost, the download can be resumed.
+    bool JoinFiles(wxString *destinationPath, wxString *digest = nullptr);
 
     // "." + name + JOINING_EXT in the destination: the file while it is joined.
     wxString JoiningPath() const;
@@ -56,6 +59,8 @@ private:
     // between these files (nothing copied), -1 failed.
     static int CopyInKernel(wxFile &in, wxFile &out, wxLongLong_t *copied);
     bool CopyThroughBuffer(wxFile &in, wxFile &out, const wxString &name, wxLongLong_t *copied);
+    // fsync of the joined file; with a digest under way, its result too.
+    bool FlushAndDigest(wxFile &out, mGrowingFileDigest *growing, wxString *digest);
     void RollBack(const wxString &joiningPath);
     // rename() that never replaces a file that appeared at `to` meanwhile.
     static bool RenameWithoutReplacing(const wxString &from, const wxString &to);

@@ -201,6 +201,17 @@ void MD5Final(unsigned char digest[16], MD5Context *ctx) {
     std::memset(ctx, 0, sizeof *ctx);
 }
 
+wxString MD5Text(const unsigned char digest[16]) {
+    static const char hex[] = "0123456789ABCDEF";
+    char text[33];
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 0x0F];
+    }
+    text[32] = '\0';
+    return wxString::FromAscii(text);
+}
+
 // ---- wxMD5 --------------------------------------------------------------------
 
 wxMD5::wxMD5() : calculated(false), digest(), digestString(), isFile(false) {}
@@ -270,11 +281,9 @@ wxString wxMD5::GetDigest(bool yield) {
         MD5Final(digest, &ctx);
     }
 
-    static const wchar_t hex[] = L"0123456789ABCDEF";
-    for (int i = 0; i < 16; ++i) {
-        digestString[2 * i] = hex[digest[i] >> 4];
-        digestString[2 * i + 1] = hex[digest[i] & 0x0F];
-    }
+    const wxString hex = MD5Text(digest);
+    for (int i = 0; i < 32; ++i)
+        digestString[i] = static_cast<wchar_t>(hex[i].GetValue());
     digestString[32] = L'\0';
     calculated = true;
     return wxString(digestString);
