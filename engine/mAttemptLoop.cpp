@@ -81,7 +81,8 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
     const int index = part.index;
     *continueAtOnce = false;
 
-    record->SetAsActive();
+    if (!record->ActivateUnlessStopped())
+        return 0;
     if (part.reconnect)
         part.reconnect = false;
     else
