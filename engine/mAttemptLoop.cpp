@@ -17,6 +17,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
+
 mAttemptLoop::mAttemptLoop(mPart &part) : part(part) {}
 
 mAttemptLoop::~mAttemptLoop() = default;
@@ -143,6 +145,11 @@ int mAttemptLoop::Completed(bool *continueAtOnce) {
     return 0;
 }
 
+int mAttemptLoop::AttemptsMade() const {
+    const int counted = part.downloadFile->GetCurrentAttempt();
+    return part.index == 0 ? counted : std::max(counted, ownAttempts);
+}
+
 int mAttemptLoop::PauseBetweenAttempts() {
     mDownloadFile *record = part.downloadFile;
     part.PrintMessage(_("New attempt in ") + mPart::Decimal(pauseSeconds) + _(" seconds\n"), HTMLNORMAL);
@@ -192,6 +199,7 @@ void mAttemptLoop::Run() {
         return;
     }
 
+    ownAttempts = 1;
     attemptLimit = part.options->attempts;
     pauseSeconds = part.options->attemptsTime;
     // One copy of the proxy settings: the options dialog may change them
@@ -206,13 +214,15 @@ void mAttemptLoop::Run() {
         if (!continueAtOnce) {
             if (index == 0)
                 record->IncrementAttempt();
-            if (result == -1 && !record->abortDownload && record->GetCurrentAttempt() <= attemptLimit)
+            else
+                ++ownAttempts;
+            if (result == -1 && !record->abortDownload && AttemptsMade() <= attemptLimit)
                 result = PauseBetweenAttempts();
         }
         if (record->abortDownload)
             giveUp = true;
         else if (result == -1)
-            giveUp = record->GetCurrentAttempt() > attemptLimit;
+            giveUp = AttemptsMade() > attemptLimit;
         else
             break;
     }

@@ -167,7 +167,7 @@ bool mHTTP::ParseHeaders() {
             headerComplete = true;
             return true;
         }
-        if (raw.size() >= MAX_HEADER_BYTES || connectionEnded)
+        if (raw.size() >= MAX_HEADER_BYTES || connectionEnded || (stopped && stopped()))
             break;
         const wxLongLong_t left = deadline - wxGetLocalTimeMillis().GetValue();
         if (left <= 0)

@@ -7,6 +7,7 @@
 #include "support/Peers.h"
 
 #include <gtest/gtest.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <vector>
@@ -591,4 +592,56 @@ TEST_F(HttpDownloads, AnHtmlReplyToARetryIsAFailureNotAFinishedPage) {
     ExpectFetched(record, "data-4194311.bin");
     EXPECT_FALSE(Log(record, 0).Contains("You have downloaded a HTML file")) << Log(record, 0);
     EXPECT_FALSE(FileExists(PartFile(record, 1)));
+}
+
+// A later part whose range keeps failing ends the download as failed after
+// the configured attempts: it never retries for ever behind a part 0 that
+// has long finished its own range.
+TEST_F(HttpDownloads, ALaterPartsFailuresAreBounded) {
+    harness.options.attempts = 3;
+    harness.options.attemptsTime = 0;
+    for (const char *variant : {"503", "cut", "wrong-206"}) {
+        FreshDestination();
+        partDir = MakeTestDir(wxString("parts-") + variant); // failed rows keep their part files
+        tag = RowTag(variant);
+        mDownloadFile *record = Add(Fault(wxString("fault/later/") + variant + "/data-1000000.bin"), 2);
+        Run(record);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << variant << Log(record, 1);
+        size_t later = 0;
+        for (const RecordedRequest &request : Requests())
+            later += request.bytes.find("Range: bytes=0-") == std::string::npos;
+        EXPECT_LE(later, 3u) << variant;
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A stop is seen within about a second in every phase, however the server
+// misbehaves: a header that trickles in, an FTP server that accepts and never
+// greets, a data connection that stalls (HTTP and FTP).
+TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
+    const struct {
+        const char *what;
+        wxString address;
+        const char *phase; // in part 0's log once the server keeps it waiting
+    } rows[] = {
+        {"trickling header", Fault("fault/trickle/data-1.bin"), "Range: bytes=0-"},
+        {"silent FTP server", wxString::Format("ftp://127.0.0.1:%d/t/%s/x.bin", PeerPort(Peer::HttpFault), tag),
+         "Trying to connect"},
+        {"stalled HTTP body", Fault("fault/stall/data-1000000.bin"), "Copying file"},
+        {"stalled FTP data", FaultUrl(Peer::FtpFault, tag, "stall/data-1000000.bin"), "Copying file"},
+    };
+    for (const auto &row : rows) {
+        FreshDestination();
+        mDownloadFile *record = Add(row.address, 1);
+        ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        EXPECT_TRUE(harness.WaitFor([&] { return Log(record, 0).Contains(row.phase); }, 20000)) << row.what;
+        wxMilliSleep(1500);
+        ASSERT_FALSE(record->IsFree()) << row.what << Log(record, 0);
+        const wxLongLong_t stopped = wxGetLocalTimeMillis().GetValue();
+        record->SetAsStoped(false);
+        ASSERT_TRUE(harness.WaitUntilFree(record, 60000)) << row.what;
+        EXPECT_LT(wxGetLocalTimeMillis().GetValue() - stopped, 2500) << row.what << Log(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << row.what;
+        harness.list.RemoveDownloadRegister(record);
+    }
 }
