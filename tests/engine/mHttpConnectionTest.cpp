@@ -246,6 +246,8 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const std::string common = "ACCEPT: */*\r\nUser-Agent: Tarnvale\r\nRange: bytes=0-\r\nPragma: no-cache\r\n"
                                "Connection: close\r\n\r\n";
     const std::string login = "Authorization: " + BasicAuthorization("tarnvale", "peerpass42") + "\r\n";
+    // Not the scheme's own port: the host names it.
+    const std::string here = "127.0.0.1:" + std::to_string(PeerPort(Peer::HttpFault));
 
     // A login is sent to its server, also where the server wants none.
     mDownloadFile *record = Add(Fault("fault/auth/data-1.bin"), 1, PeerUser(), PeerPassword());
@@ -267,11 +269,11 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].bytes, "GET /t/" + t + "/fault/auth/data-1.bin HTTP/1.1\r\n" + login +
-                                     "HOST: 127.0.0.1\r\n" + common);
-    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: 127.0.0.1\r\n" + common);
+                                     "HOST: " + here + "\r\n" + common);
+    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: " + here + "\r\n" + common);
     EXPECT_EQ(requests[2].bytes, "GET http://192.0.2.7:8080/t/" + t + "/plain/data-1.bin HTTP/1.1\r\n" + login +
                                      "Proxy-Authorization: " + BasicAuthorization("px", "pw") + "\r\n" +
-                                     "HOST: 192.0.2.7\r\n" + common);
+                                     "HOST: 192.0.2.7:8080\r\n" + common);
     // Logged masked.
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("px", "pw").substr(6)));
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("tarnvale", "peerpass42").substr(6)));
@@ -368,7 +370,8 @@ TEST_F(HttpDownloads, ALoginStaysWithItsServer) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].bytes.find(login), std::string::npos);
-    EXPECT_NE(requests[1].bytes.find("HOST: localhost\r\n"), std::string::npos);
+    EXPECT_NE(requests[1].bytes.find("HOST: localhost:" + std::to_string(PeerPort(Peer::HttpFault)) + "\r\n"),
+              std::string::npos);
     EXPECT_FALSE(HasHeader(requests[1], "Authorization"));
 
     // Nor does it follow a redirect to an FTP server: that one gets the
