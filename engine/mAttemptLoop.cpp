@@ -60,6 +60,18 @@ bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
     return true;
 }
 
+bool mAttemptLoop::HasDirectories() {
+    // An empty directory would put the files into whatever directory the
+    // program was started from.
+    mDownloadFile *record = part.downloadFile;
+    if (!record->GetDestination().empty() && !record->GetTemporaryDestination().empty())
+        return true;
+    part.PrintMessage(_("The download has no destination directory: choose one in its properties.\n"),
+                      HTMLERROR);
+    record->abortDownload = true;
+    return false;
+}
+
 wxLongLong_t mAttemptLoop::ResumePosition() {
     mDownloadFile *record = part.downloadFile;
     wxLongLong_t position;
@@ -207,7 +219,7 @@ void mAttemptLoop::Run() {
     const mProxySettings proxy = part.options->GetProxy();
     part.useProxy = proxy.use;
 
-    bool giveUp = part.useProxy && !BuildProxy(proxy);
+    bool giveUp = (index == 0 && !HasDirectories()) || (part.useProxy && !BuildProxy(proxy));
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);

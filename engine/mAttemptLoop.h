@@ -37,6 +37,9 @@ protected:
 private:
     bool WaitForLayout();
     bool BuildProxy(const mProxySettings &proxy);
+    // Part 0: false, the download failed, when a stored record names no
+    // destination (or part-file) directory.
+    bool HasDirectories();
     // One attempt; continueAtOnce is set when a follow-up moved the download
     // elsewhere (no attempt counted, no pause).
     int Attempt(bool *continueAtOnce);

@@ -5,6 +5,7 @@
 #include "engine/mStreamSource.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -266,4 +267,25 @@ TEST_F(AttemptLoop, AStopIsNeverLostToTheNextAttempt) {
     EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << Log();
     EXPECT_EQ(Log(), "Looking for file missing.bin...\nFile not found.\n"
                      "New attempt in 1 seconds\nCanceled.\n");
+}
+
+// A stored record without a destination is refused, never fetched into the
+// directory the program was started from.
+TEST_F(AttemptLoop, ARecordWithoutADestinationIsRefused) {
+    const std::string bytes = PatternBytes(1000);
+    WriteBytes(dir + "/src.bin", bytes);
+    const wxString cwd = MakeTestDir("cwd");
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(cwd));
+    for (const wxString &partDir : {wxString(), MakeTestDir("parts")}) {
+        harness.options.attempts = 3;
+        record = harness.AddDownload("file://" + dir + "/src.bin", 1, "", partDir);
+        Rerun();
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << partDir;
+        EXPECT_EQ(Log(), "The download has no destination directory: choose one in its properties.\n");
+        EXPECT_FALSE(FileExists(cwd + "/src.bin"));
+        EXPECT_FALSE(FileExists(cwd + "/.src.bin.tarnvale0"));
+        harness.list.RemoveDownloadRegister(record);
+    }
+    wxSetWorkingDirectory(before);
 }
