@@ -17,6 +17,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
+
 mAttemptLoop::mAttemptLoop(mPart &part) : part(part) {}
 
 mAttemptLoop::~mAttemptLoop() = default;
@@ -58,6 +60,18 @@ bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
     return true;
 }
 
+bool mAttemptLoop::HasDirectories() {
+    // An empty directory would put the files into whatever directory the
+    // program was started from.
+    mDownloadFile *record = part.downloadFile;
+    if (!record->GetDestination().empty() && !record->GetTemporaryDestination().empty())
+        return true;
+    part.PrintMessage(_("The download has no destination directory: choose one in its properties.\n"),
+                      HTMLERROR);
+    record->abortDownload = true;
+    return false;
+}
+
 wxLongLong_t mAttemptLoop::ResumePosition() {
     mDownloadFile *record = part.downloadFile;
     wxLongLong_t position;
@@ -81,7 +95,8 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
     const int index = part.index;
     *continueAtOnce = false;
 
-    record->SetAsActive();
+    if (!record->ActivateUnlessStopped())
+        return 0;
     if (part.reconnect)
         part.reconnect = false;
     else
@@ -142,6 +157,11 @@ int mAttemptLoop::Completed(bool *continueAtOnce) {
     return 0;
 }
 
+int mAttemptLoop::AttemptsMade() const {
+    const int counted = part.downloadFile->GetCurrentAttempt();
+    return part.index == 0 ? counted : std::max(counted, ownAttempts);
+}
+
 int mAttemptLoop::PauseBetweenAttempts() {
     mDownloadFile *record = part.downloadFile;
     part.PrintMessage(_("New attempt in ") + mPart::Decimal(pauseSeconds) + _(" seconds\n"), HTMLNORMAL);
@@ -191,6 +211,7 @@ void mAttemptLoop::Run() {
         return;
     }
 
+    ownAttempts = 1;
     attemptLimit = part.options->attempts;
     pauseSeconds = part.options->attemptsTime;
     // One copy of the proxy settings: the options dialog may change them
@@ -198,20 +219,22 @@ void mAttemptLoop::Run() {
     const mProxySettings proxy = part.options->GetProxy();
     part.useProxy = proxy.use;
 
-    bool giveUp = part.useProxy && !BuildProxy(proxy);
+    bool giveUp = (index == 0 && !HasDirectories()) || (part.useProxy && !BuildProxy(proxy));
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);
         if (!continueAtOnce) {
             if (index == 0)
                 record->IncrementAttempt();
-            if (result == -1 && !record->abortDownload && record->GetCurrentAttempt() <= attemptLimit)
+            else
+                ++ownAttempts;
+            if (result == -1 && !record->abortDownload && AttemptsMade() <= attemptLimit)
                 result = PauseBetweenAttempts();
         }
         if (record->abortDownload)
             giveUp = true;
         else if (result == -1)
-            giveUp = record->GetCurrentAttempt() > attemptLimit;
+            giveUp = AttemptsMade() > attemptLimit;
         else
             break;
     }

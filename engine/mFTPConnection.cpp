@@ -28,6 +28,7 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     const mUrlName &url = part.currentUrl;
 
     auto client = std::make_unique<mFTP>();
+    client->StopWhen([&part] { return part.IsStopped(); });
     client->Notify(false);
     if (leader)
         record->SetContentType(_("Not available"));

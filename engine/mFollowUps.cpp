@@ -138,7 +138,6 @@ bool mFollowUps::FollowMetalink() {
 
     const wxString fileName = data->fileName;
     record->SetMetalinkData(std::move(data));
-    record->SetAsActive();
     record->SetMetalinkFileIndex(fileIndex);
     record->SetToReGetMetalinkWhenNeeded(true);
     if (part.downloadList)

@@ -69,6 +69,7 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
         position = mSplitRule::DropPartZero(part);
 
     auto http = std::make_unique<mHTTP>();
+    http->StopWhen([&part] { return part.IsStopped(); });
     http->Notify(false);
     http->SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE);
     http->SetTimeout(mHTTP::SOCKET_TIMEOUT_S);
@@ -123,7 +124,8 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
     part.PrintMessage(http->GetResponseMessage(), HTMLSERVER);
     if (!http->HeaderComplete()) {
         // Never guess where a header ends: its bytes are no file data.
-        part.PrintMessage(_("The reply header is incomplete or too long.\n"), HTMLERROR);
+        if (!part.IsStopped())
+            part.PrintMessage(_("The reply header is incomplete or too long.\n"), HTMLERROR);
         return nullptr;
     }
 

@@ -73,6 +73,9 @@ public:
     // Status setters: each overwrites the status and sets the change mark.
     void SetAsStoped(bool clearSchedule);
     void SetAsActive();
+    // SetAsActive unless the download is stopped: a stop that arrived after
+    // a part last looked is never overwritten. False when stopped.
+    bool ActivateUnlessStopped();
     void SetAsFinished();
     void ErrorOccurred();
     void PutOnQueue();         // clears the schedule mark

@@ -128,7 +128,10 @@ void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, i
     config.DeleteGroupAndSecrets("/" + INPROGRESS_REG + "/" + oldName);
     for (int d = std::max(depth, 0);; ++d) {
         const wxString candidate = d == 0 ? wanted : wxString::Format("%d-", d + 1) + wanted;
-        if (!FindDownloadFile(candidate)) {
+        // Names differ in letter case only from the record itself: no
+        // collision ("File.ZIP" may become "file.zip").
+        const mDownloadFile *holder = FindDownloadFile(candidate);
+        if (!holder || holder == record) {
             if (movePartFiles)
                 MovePartFiles(record->GetTemporaryDestination(), oldName, candidate, record->numberOfParts);
             record->SetNameLocked(candidate);

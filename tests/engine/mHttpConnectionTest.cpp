@@ -7,6 +7,7 @@
 #include "support/Peers.h"
 
 #include <gtest/gtest.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <vector>
@@ -245,6 +246,8 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const std::string common = "ACCEPT: */*\r\nUser-Agent: Tarnvale\r\nRange: bytes=0-\r\nPragma: no-cache\r\n"
                                "Connection: close\r\n\r\n";
     const std::string login = "Authorization: " + BasicAuthorization("tarnvale", "peerpass42") + "\r\n";
+    // Not the scheme's own port: the host names it.
+    const std::string here = "127.0.0.1:" + std::to_string(PeerPort(Peer::HttpFault));
 
     // A login is sent to its server, also where the server wants none.
     mDownloadFile *record = Add(Fault("fault/auth/data-1.bin"), 1, PeerUser(), PeerPassword());
@@ -266,11 +269,11 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].bytes, "GET /t/" + t + "/fault/auth/data-1.bin HTTP/1.1\r\n" + login +
-                                     "HOST: 127.0.0.1\r\n" + common);
-    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: 127.0.0.1\r\n" + common);
+                                     "HOST: " + here + "\r\n" + common);
+    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: " + here + "\r\n" + common);
     EXPECT_EQ(requests[2].bytes, "GET http://192.0.2.7:8080/t/" + t + "/plain/data-1.bin HTTP/1.1\r\n" + login +
                                      "Proxy-Authorization: " + BasicAuthorization("px", "pw") + "\r\n" +
-                                     "HOST: 192.0.2.7\r\n" + common);
+                                     "HOST: 192.0.2.7:8080\r\n" + common);
     // Logged masked.
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("px", "pw").substr(6)));
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("tarnvale", "peerpass42").substr(6)));
@@ -367,7 +370,8 @@ TEST_F(HttpDownloads, ALoginStaysWithItsServer) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].bytes.find(login), std::string::npos);
-    EXPECT_NE(requests[1].bytes.find("HOST: localhost\r\n"), std::string::npos);
+    EXPECT_NE(requests[1].bytes.find("HOST: localhost:" + std::to_string(PeerPort(Peer::HttpFault)) + "\r\n"),
+              std::string::npos);
     EXPECT_FALSE(HasHeader(requests[1], "Authorization"));
 
     // Nor does it follow a redirect to an FTP server: that one gets the
@@ -591,4 +595,56 @@ TEST_F(HttpDownloads, AnHtmlReplyToARetryIsAFailureNotAFinishedPage) {
     ExpectFetched(record, "data-4194311.bin");
     EXPECT_FALSE(Log(record, 0).Contains("You have downloaded a HTML file")) << Log(record, 0);
     EXPECT_FALSE(FileExists(PartFile(record, 1)));
+}
+
+// A later part whose range keeps failing ends the download as failed after
+// the configured attempts: it never retries for ever behind a part 0 that
+// has long finished its own range.
+TEST_F(HttpDownloads, ALaterPartsFailuresAreBounded) {
+    harness.options.attempts = 3;
+    harness.options.attemptsTime = 0;
+    for (const char *variant : {"503", "cut", "wrong-206"}) {
+        FreshDestination();
+        partDir = MakeTestDir(wxString("parts-") + variant); // failed rows keep their part files
+        tag = RowTag(variant);
+        mDownloadFile *record = Add(Fault(wxString("fault/later/") + variant + "/data-1000000.bin"), 2);
+        Run(record);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << variant << Log(record, 1);
+        size_t later = 0;
+        for (const RecordedRequest &request : Requests())
+            later += request.bytes.find("Range: bytes=0-") == std::string::npos;
+        EXPECT_LE(later, 3u) << variant;
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A stop is seen within about a second in every phase, however the server
+// misbehaves: a header that trickles in, an FTP server that accepts and never
+// greets, a data connection that stalls (HTTP and FTP).
+TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
+    const struct {
+        const char *what;
+        wxString address;
+        const char *phase; // in part 0's log once the server keeps it waiting
+    } rows[] = {
+        {"trickling header", Fault("fault/trickle/data-1.bin"), "Range: bytes=0-"},
+        {"silent FTP server", wxString::Format("ftp://127.0.0.1:%d/t/%s/x.bin", PeerPort(Peer::HttpFault), tag),
+         "Trying to connect"},
+        {"stalled HTTP body", Fault("fault/stall/data-1000000.bin"), "Copying file"},
+        {"stalled FTP data", FaultUrl(Peer::FtpFault, tag, "stall/data-1000000.bin"), "Copying file"},
+    };
+    for (const auto &row : rows) {
+        FreshDestination();
+        mDownloadFile *record = Add(row.address, 1);
+        ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        EXPECT_TRUE(harness.WaitFor([&] { return Log(record, 0).Contains(row.phase); }, 20000)) << row.what;
+        wxMilliSleep(1500);
+        ASSERT_FALSE(record->IsFree()) << row.what << Log(record, 0);
+        const wxLongLong_t stopped = wxGetLocalTimeMillis().GetValue();
+        record->SetAsStoped(false);
+        ASSERT_TRUE(harness.WaitUntilFree(record, 60000)) << row.what;
+        EXPECT_LT(wxGetLocalTimeMillis().GetValue() - stopped, 2500) << row.what << Log(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << row.what;
+        harness.list.RemoveDownloadRegister(record);
+    }
 }

@@ -109,6 +109,8 @@ TEST(HttpFields, LocationsResolveAgainstTheCurrentAddress) {
         {"/", true, "http://u:p@127.0.0.1:8080/"},
         {"//other:81/a/b.bin", true, "http://other:81/a/b.bin"},
         {"http://localhost:8080/z.bin", true, "http://localhost:8080/z.bin"},
+        {"HTTP://localhost:8080/Z.bin", true, "http://localhost:8080/Z.bin"},
+        {"FILE:///etc/passwd", false, nullptr},
         {"ftp://127.0.0.1:21/f.bin", true, "ftp://127.0.0.1:21/f.bin"},
         {"www.example.org/w.bin", true, "http://www.example.org/w.bin"},
         {"?from=redirect", true, "http://u:p@127.0.0.1:8080/t/tag/fault/location/relative/sub/x.bin?from=redirect"},

@@ -70,6 +70,11 @@ a 200 of length 0.
                              reply and 1000 bytes, then the connection closes; the first
                              request from a byte in the file's first quarter (a part 0
                              retry) then gets a 200 text/html page; the rest proper
+  fault/trickle/NAME         the header of a reply, a byte every 0.2 s, and no more
+  fault/later/VARIANT/NAME   a proper reply to a request from byte 0 (or without Range);
+                             every request from a later byte fails: VARIANT 503 (a 503),
+                             cut (the header of a proper reply and one byte, then the
+                             connection closes), wrong-206 (a 206 from one byte later)
   fault/wrong-range-offset/NAME  squid's FTP gateway: bytes=0- gives a 200 without
                              range headers; bytes=S- a 206 claiming "bytes S-END/SIZE"
                              and SIZE-S bytes, whose body starts at 2S (and so is
@@ -331,7 +336,8 @@ class Handler(socketserver.BaseRequestHandler):
         files = server.files
         # Scenarios that take one argument before the file name.
         arg = None
-        if scenario in (b"redirect-count", b"redirect-status", b"location", b"disposition", b"status"):
+        if scenario in (b"redirect-count", b"redirect-status", b"location", b"disposition", b"status",
+                        b"later"):
             if len(rest) < 2:
                 self.text(404, b"missing argument")
                 return
@@ -439,6 +445,25 @@ class Handler(socketserver.BaseRequestHandler):
                 self.reply(200, [(b"Content-Type", b"text/html")], PAGE % b"Busy, try later")
             else:
                 self.proper(req, body, name)
+        elif scenario == b"trickle":
+            # The status line a byte every 0.2 s: a header of half a minute.
+            for byte in self.head(200, [(b"Content-Length", b"%d" % len(body))])[:150]:
+                self.send(bytes([byte]))
+                time.sleep(0.2)
+        elif scenario == b"later":
+            rng = req.range()
+            if not rng or rng[0] == 0:
+                self.proper(req, body, name)
+            elif arg == b"503":
+                self.text(503, b"busy")
+            elif arg == b"cut":
+                self.partial_then(req, body, name, lambda: None, cut=1)
+            elif arg == b"wrong-206":
+                self.reply(206, [(b"Content-Type", content_type(name)), (b"Accept-Ranges", b"bytes"),
+                                 (b"Content-Range", b"bytes %d-%d/%d" % (rng[0] + 1, len(body) - 1, len(body)))],
+                           body[rng[0] + 1:])
+            else:
+                self.text(404, b"no such later variant")
         elif scenario == b"wrong-range-offset":
             self.wrong_offset(req, body, name)
         elif scenario == b"range-from-zero":
