@@ -147,16 +147,15 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     record->partCompleted[part.index] =
         record->RestartSupport() == RESTART_NO ? 0 : position - record->partStartPoint[part.index];
     if (!leader) {
+        // Every part's bytes must come from the one file the layout was
+        // made for.
+        if (!part.SizeFitsLayout(size))
+            return nullptr;
         part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
         return std::make_unique<mFTPSource>(std::move(client), name);
     }
 
-    if (part.savedSize >= 0) {
-        record->totalSize = part.savedSize;
-        part.savedSize = -1;
-    }
-    if (record->IsMetalink())
-        part.savedSize = record->totalSize;
+    part.TakeSavedSize();
     const wxLongLong_t known = record->totalSize;
     if (known <= 0 || known == size || record->IsMetalink()) {
         record->totalSize = size;
@@ -164,15 +163,7 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
         part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
         return std::make_unique<mFTPSource>(std::move(client), name);
     }
-
-    part.PrintMessage(_("The file size has changed since the last time.\n"
-                        "Removing the partially downloaded files...\n"),
-                      HTMLERROR);
-    part.RemovePartFiles();
-    position = 0;
-    record->totalSize = size;
-    record->MarkWriteAsPending(true);
-    part.reconnect = true;
+    part.StartOver(size, position);
     client->Close();
     return nullptr;
 }

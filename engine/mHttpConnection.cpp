@@ -222,21 +222,10 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
         if (!leader) {
             // Every part's bytes must come from the one file the layout
             // was made for.
-            const wxLongLong_t known = record->totalSize;
-            if (known > 0 && fileSize != known && !record->IsMetalink()) {
-                // The layout belongs to the old file: the download fails now
-                // and its next start notices the change and starts over.
-                part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
-                record->abortDownload = true;
+            if (!part.SizeFitsLayout(fileSize))
                 return nullptr;
-            }
         } else {
-            if (part.savedSize >= 0) {
-                record->totalSize = part.savedSize;
-                part.savedSize = -1;
-            }
-            if (record->IsMetalink())
-                part.savedSize = record->totalSize;
+            part.TakeSavedSize();
             const wxLongLong_t known = record->totalSize;
             const bool changed = known > 0 && fileSize >= 0 && fileSize != known && !record->IsMetalink();
             const bool firstCheck = !part.sizeChecked;
@@ -247,14 +236,7 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
                 return nullptr;
             }
             if (changed && (firstCheck || position > 0)) {
-                part.PrintMessage(_("The file size has changed since the last time.\n"
-                                    "Removing the partially downloaded files...\n"),
-                                  HTMLERROR);
-                part.RemovePartFiles();
-                record->totalSize = fileSize;
-                record->MarkWriteAsPending(true);
-                position = 0;
-                part.reconnect = true;
+                part.StartOver(fileSize, position);
                 record->SetContentType(_("Not available"));
                 return nullptr;
             }

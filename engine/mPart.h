@@ -85,6 +85,19 @@ public:
     // as when the source changed and the download starts over.
     void RemovePartFiles();
 
+    // Part 0, at a source's first answer: a metalink document's size is
+    // kept aside while the document is fetched, and the file's size is put
+    // back once the file itself answers (savedSize).
+    void TakeSavedSize();
+    // Part 0: the source's file is no longer the one the part files hold
+    // (its size is now `size`): they are removed and the download starts
+    // over from byte 0 at once (reconnect set, position 0).
+    void StartOver(wxLongLong_t size, wxLongLong_t &position);
+    // Another part: false, with the download failed, when the source's size
+    // is not the one the layout was made for. The next start notices the
+    // change and starts over.
+    bool SizeFitsLayout(wxLongLong_t size);
+
     // A file's length, 0 when it does not exist. Any thread.
     static wxLongLong_t CurrentSize(const wxString &directory, const wxString &fileName);
     // dir + "/" + name, without doubling a separator.
