@@ -9,7 +9,6 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
 #include <wx/base64.h>
 
 #include <cstdio>
@@ -19,34 +18,16 @@
 
 namespace {
 
-// The program's own schema, asked directly so the keyring's content is
-// seen without the store's memory of what it stored.
-const SecretSchema *Schema() {
-    static const SecretSchema schema = {
-        "net.tarnvale.Secret",
-        SECRET_SCHEMA_NONE,
-        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
-}
-
 // What the keyring holds for a stored reference; "<none>" when nothing.
+// Asked of the keyring itself: the store forgets what it remembers first.
 std::string InKeyring(const wxString &reference) {
-    wxString key;
+    wxString key, secret;
     if (!reference.StartsWith("{TVK1}", &key))
         return "<not a reference>";
-    GError *error = nullptr;
-    gchar *found = secret_password_lookup_sync(Schema(), nullptr, &error, "key", key.utf8_str().data(), nullptr);
-    if (error != nullptr) {
-        std::string message = std::string("<error ") + error->message + ">";
-        g_error_free(error);
-        return message;
-    }
-    if (found == nullptr)
+    mSecretStore::Reset();
+    if (!mSecretStore::Lookup(key, &secret))
         return "<none>";
-    std::string secret = found;
-    secret_password_free(found);
-    return secret;
+    return std::string(secret.utf8_str().data());
 }
 
 std::string keyringDir;
