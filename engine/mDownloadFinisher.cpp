@@ -6,7 +6,6 @@
 #include "model/MyUtilFunctions.h"
 #include "model/mConstants.h"
 #include "model/mDownloadList.h"
-#include "model/wxMD5.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
