@@ -71,6 +71,11 @@ struct Icon {
         image.CopyFromBitmap(wxXmlResource::Get()->LoadBitmap("tarnvale_png"));
         return icon->SetIcon(image, PROGRAM_NAME);
     }
+    // Waits until the icon shows in a tray; whether it does.
+    bool Docked() {
+        RunEventsFor(5000, [this] { return icon->CanHideToTray(); });
+        return icon->CanHideToTray();
+    }
     void Command(int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         icon->ProcessEvent(event);
@@ -352,7 +357,7 @@ TEST(TaskBarIcon, AWindowHiddenInATrayThatGoesAwayComesBack) {
         Tray tray;
         ASSERT_TRUE(tray.Running());
         ASSERT_TRUE(icon.Install());
-        RunEventsFor(5000, [&] { return icon.icon->CanHideToTray(); });
+        ASSERT_TRUE(icon.Docked());
         icon.Command(TRAY_MENU_SHOWHIDE);
         ASSERT_FALSE(window.frame->IsShown());
         icon.icon->RefreshFromTimer();
@@ -430,16 +435,14 @@ TEST(TaskBarIcon, TheIconSurvivesItsTrayAndDocksInTheNext) {
         Tray tray;
         ASSERT_TRUE(tray.Running());
         ASSERT_TRUE(icon.Install());
-        RunEventsFor(5000, [&] { return icon.icon->CanHideToTray(); });
-        ASSERT_TRUE(icon.icon->CanHideToTray());
+        ASSERT_TRUE(icon.Docked());
         tray.End(wxSIGKILL);
     }
     RunEventsFor(1000);
     EXPECT_FALSE(icon.icon->CanHideToTray());
     Tray next;
     ASSERT_TRUE(next.Running());
-    RunEventsFor(5000, [&] { return icon.icon->CanHideToTray(); });
-    EXPECT_TRUE(icon.icon->CanHideToTray());
+    EXPECT_TRUE(icon.Docked());
     icon.Remove();
     ForgetToolkitComplaints();
 }
