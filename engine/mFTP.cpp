@@ -7,6 +7,7 @@
 #include <wx/tokenzr.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -26,6 +27,14 @@ wxLongLong_t SizeWord(const wxString &word) {
 }
 
 } // namespace
+
+std::unique_ptr<mFTP> mFTP::Create() {
+    // Taken only around the construction; no other lock is held or taken
+    // under it.
+    static std::mutex constructionLock;
+    std::lock_guard<std::mutex> guard(constructionLock);
+    return std::unique_ptr<mFTP>(new mFTP);
+}
 
 mFTP::~mFTP() = default;
 

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 
 // The toolkit's FTP client with what the engine needs beyond it: a 64-bit
 // size query with a listing fallback, listings read into bounded memory, a
@@ -20,6 +21,11 @@ class mFTP : public wxFTP {
 public:
     // A listing stops being read after this many bytes.
     static constexpr size_t MAX_LISTING_BYTES = 1024 * 1024;
+
+    // Makes a client. The toolkit's constructor reads the user's passwd
+    // entry through getpwuid, whose result is shared by the whole process:
+    // part threads make their clients one at a time.
+    static std::unique_ptr<mFTP> Create();
 
     ~mFTP() override;
 
@@ -57,6 +63,8 @@ public:
     void EndTransfer(bool complete);
 
 private:
+    mFTP() = default;
+
     bool NameExists(const wxString &name);
     bool Stopped() const { return stopped && stopped(); }
     // Waits for bytes on the control connection for at most the client's

@@ -49,7 +49,7 @@ private:
 };
 
 std::unique_ptr<mPartSource> FtpStep::Run() {
-    client = std::make_unique<mFTP>();
+    client = mFTP::Create();
     // The client outlives this step: its test holds on to the part itself.
     client->StopWhen([owner = &part] { return owner->IsStopped(); });
     client->Notify(false);

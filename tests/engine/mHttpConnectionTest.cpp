@@ -515,7 +515,9 @@ TEST_F(HttpDownloads, AFileThatChangedSizeStartsOver) {
 // The check runs on part 0's first usable reply of a start, also when that
 // comes on a later attempt (here from the second mirror).
 TEST_F(HttpDownloads, TheSizeCheckDoesNotDependOnTheAttempt) {
-    harness.options.attempts = 3;
+    // The later parts take the mirrors in turn too: enough attempts that
+    // none of them runs out on the failing one.
+    harness.options.attempts = 10;
     mUrlList *urls = new mUrlList;
     urls->Append(new mUrlName(Fault("fault/status/503/data-1000000.bin")));
     urls->Append(new mUrlName(Fault("fault/grows/data-1000000.bin")));
