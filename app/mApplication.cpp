@@ -3,6 +3,7 @@
 #include "app/mInstanceChannel.h"
 #include "app/mLocales.h"
 #include "app/mMainFrame.h"
+#include "app/mSignalClose.h"
 #include "model/mConfiguration.h"
 #include "model/mOptions.h"
 #include "resources/InitXmlResource.h"
@@ -123,6 +124,7 @@ bool mApplication::OnInit() {
     frame->UseLocales(locales.get());
     appIcon = frame->ProgramIcon();
     mainFrame = frame;
+    mSignalClose::Install(frame);
     RestoreWindowState();
 
     const wxArrayString addresses = GatherAddresses(*cmdParser);

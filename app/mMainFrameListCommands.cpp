@@ -333,7 +333,7 @@ void mMainFrame::RemoveFinished() {
             wxString destination, name;
             config.ReadText(group + "/" + DESTINATION_REG, &destination);
             config.ReadText(group + "/" + NAME_REG, &name);
-            config->DeleteGroup(group);
+            config.DeleteGroupAndSecrets(group); // its keyring items go with it
             if (answer != wxID_YES)
                 continue;
             const wxString path = mFileCommands::FinishedFilePath(destination, name);

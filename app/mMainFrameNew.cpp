@@ -257,7 +257,7 @@ void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
             continue;
         {
             mConfiguration config;
-            config->DeleteGroup(group);
+            config.DeleteGroupAndSecrets(group);
         }
         finished->DeleteItem(row);
         finished->SelectUnselect(false, -1);

@@ -17,6 +17,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
+
 mAttemptLoop::mAttemptLoop(mPart &part) : part(part) {}
 
 mAttemptLoop::~mAttemptLoop() = default;
@@ -58,6 +60,18 @@ bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
     return true;
 }
 
+bool mAttemptLoop::HasDirectories() {
+    // An empty directory would put the files into whatever directory the
+    // program was started from.
+    mDownloadFile *record = part.downloadFile;
+    if (!record->GetDestination().empty() && !record->GetTemporaryDestination().empty())
+        return true;
+    part.PrintMessage(_("The download has no destination directory: choose one in its properties.\n"),
+                      HTMLERROR);
+    record->abortDownload = true;
+    return false;
+}
+
 wxLongLong_t mAttemptLoop::ResumePosition() {
     mDownloadFile *record = part.downloadFile;
     wxLongLong_t position;
@@ -81,7 +95,8 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
     const int index = part.index;
     *continueAtOnce = false;
 
-    record->SetAsActive();
+    if (!record->ActivateUnlessStopped())
+        return 0;
     if (part.reconnect)
         part.reconnect = false;
     else
@@ -95,13 +110,9 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
             record->abortDownload = true;
             return -1;
         }
+        // A connection that failed is a failed attempt, whatever its reply
+        // looked like: only a page fetched whole is ever offered as one.
         std::unique_ptr<mPartSource> source = step->Connect(part, position);
-        if (!source && index == 0 && record->IsHtml()) {
-            mFollowUps(part).HtmlPageRefused();
-            record->Split(false);
-            record->SetAsFinished();
-            return 0;
-        }
         if (part.reconnect)
             continue; // a redirect or a restart from scratch costs no attempt
         if (!source)
@@ -119,13 +130,36 @@ int mAttemptLoop::Attempt(bool *continueAtOnce) {
         }
         const wxLongLong_t end = record->partStartPoint[index] + record->partSize[index];
         const int result = mPartTransfer(part).DownloadPart(std::move(source), position, end);
-        if (index == 0 && record->GetStatus() == STATUS_FINISHED && !record->abortDownload &&
-            mFollowUps(part).AfterFinish()) {
-            *continueAtOnce = true;
-            return -1;
-        }
+        if (index == 0 && result == 0 && !record->abortDownload)
+            return Completed(continueAtOnce);
         return result;
     }
+}
+
+int mAttemptLoop::Completed(bool *continueAtOnce) {
+    mDownloadFile *record = part.downloadFile;
+    const bool followable = record->IsHtml() || record->IsMetalink();
+    // A stop after the join leaves a page or a document to the next start;
+    // a file that is joined and verified is finished all the same.
+    if (part.IsStopped() && followable)
+        return 1;
+    if (followable && mFollowUps(part).AfterFinish()) {
+        *continueAtOnce = true;
+        return -1;
+    }
+    if (record->abortDownload)
+        return 0;
+    // The one place a download becomes finished: joined, named, verified,
+    // and nothing follows.
+    if (record->WaitingForSplit())
+        record->Split(false);
+    record->SetAsFinished();
+    return 0;
+}
+
+int mAttemptLoop::AttemptsMade() const {
+    const int counted = part.downloadFile->GetCurrentAttempt();
+    return part.index == 0 ? counted : std::max(counted, ownAttempts);
 }
 
 int mAttemptLoop::PauseBetweenAttempts() {
@@ -177,6 +211,7 @@ void mAttemptLoop::Run() {
         return;
     }
 
+    ownAttempts = 1;
     attemptLimit = part.options->attempts;
     pauseSeconds = part.options->attemptsTime;
     // One copy of the proxy settings: the options dialog may change them
@@ -184,20 +219,22 @@ void mAttemptLoop::Run() {
     const mProxySettings proxy = part.options->GetProxy();
     part.useProxy = proxy.use;
 
-    bool giveUp = part.useProxy && !BuildProxy(proxy);
+    bool giveUp = (index == 0 && !HasDirectories()) || (part.useProxy && !BuildProxy(proxy));
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);
         if (!continueAtOnce) {
             if (index == 0)
                 record->IncrementAttempt();
-            if (result == -1 && !record->abortDownload && record->GetCurrentAttempt() <= attemptLimit)
+            else
+                ++ownAttempts;
+            if (result == -1 && !record->abortDownload && AttemptsMade() <= attemptLimit)
                 result = PauseBetweenAttempts();
         }
         if (record->abortDownload)
             giveUp = true;
         else if (result == -1)
-            giveUp = record->GetCurrentAttempt() > attemptLimit;
+            giveUp = AttemptsMade() > attemptLimit;
         else
             break;
     }

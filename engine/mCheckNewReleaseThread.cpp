@@ -66,7 +66,10 @@ long mCheckNewReleaseThread::VersionValue(const wxString &version) {
     long value = 0;
     for (long weight : weights) {
         const wxString piece = pieces.HasMoreTokens() ? pieces.GetNextToken() : wxString();
-        value += weight * std::strtol(piece.ToAscii().data(), nullptr, 10);
+        // Each number is capped, so the weighted sum cannot overflow: a
+        // version of twenty nines is simply very new.
+        const long number = std::strtol(piece.ToAscii().data(), nullptr, 10);
+        value += weight * std::min(number, MAX_VERSION_NUMBER);
     }
     return value;
 }

@@ -35,8 +35,10 @@ public:
     // The version of the page's first version="..." attribute: digits and
     // dots only, at most MAX_VERSION_LENGTH characters; "" otherwise.
     static wxString VersionIn(const std::string &page);
-    // 100 x first + 10 x second + third number of a dotted version.
+    // 100 x first + 10 x second + third number of a dotted version, each
+    // number at most MAX_VERSION_NUMBER.
     static long VersionValue(const wxString &version);
+    static constexpr long MAX_VERSION_NUMBER = 999999999;
 
 protected:
     ExitCode Entry() override; // this thread; blocks on the network

@@ -13,6 +13,10 @@ public:
     virtual wxLongLong_t NowMs() = 0;
     // Blocks the calling thread for about `ms` milliseconds.
     virtual void SleepMs(int ms) = 0;
+    // Blocks until NowMs() has reached `deadlineMs` (at once when it has).
+    // A schedule of deadlines keeps its pace exactly: the time a sleep
+    // overshoots is not added to the next one.
+    virtual void SleepUntilMs(wxLongLong_t deadlineMs);
 
     // The wall clock every production thread uses; any thread.
     static mClock &Real();

@@ -1,18 +1,23 @@
 #include "engine/mDownloadFinisher.h"
 
 #include "engine/mClock.h"
+#include "engine/mGrowingFileDigest.h"
 #include "engine/mPart.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConstants.h"
 #include "model/mDownloadList.h"
-#include "model/wxMD5.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -60,19 +65,16 @@ int mDownloadFinisher::FinishDownload() {
     record->SetFinishedDateTime(wxDateTime::Now());
 
     int result = 0;
-    wxString destination;
-    if (!JoinFiles(&destination)) {
+    wxString destination, digest;
+    const bool joined = JoinFiles(&destination, &digest);
+    record->UnSetExposedName();
+    if (!joined) {
         part.PrintMessage(_("Error joining the pieces.\nTry to restart the download.\n"), HTMLERROR);
         record->abortDownload = true;
         result = -1;
     } else {
-        part.PrintMessage(_("Checking MD5...\n"), HTMLNORMAL);
-        record->SetExposedName(_("Checking MD5 ... (") + record->GetName() + ")");
-        wxMD5 md5{wxFileName(destination)};
-        const wxString digest = md5.GetDigest(false);
         part.PrintMessage("MD5 = " + digest + "\n", HTMLNORMAL);
         record->SetMD5(digest);
-        record->UnSetExposedName();
         const mMetalinkData *metalink = record->GetMetalinkData();
         const wxString expected = metalink ? metalink->md5 : wxString();
         if (!expected.empty()) {
@@ -89,7 +91,8 @@ int mDownloadFinisher::FinishDownload() {
             part.PrintMessage(_("Finished\n"), HTMLNORMAL);
         }
     }
-    record->SetAsFinished();
+    // The status stays: the attempt loop marks the download finished once
+    // no follow-up continues it.
     return result;
 }
 
@@ -117,66 +120,133 @@ bool mDownloadFinisher::CheckPartFiles(int parts) {
     return true;
 }
 
-bool mDownloadFinisher::JoinFiles(wxString *destinationPath) {
+bool mDownloadFinisher::EnoughSpace(int parts) {
+    // Part 0 becomes the joined file; every other part stays on the disk
+    // until the file is in place.
+    const mDownloadFile &record = *part.downloadFile;
+    wxLongLong_t needed = 0;
+    for (int i = 1; i < parts; ++i)
+        needed += ExpectedSize(record, i);
+    wxLongLong free = 0;
+    if (!wxGetDiskSpace(record.GetDestination(), nullptr, &free))
+        free = 0;
+    if (free.GetValue() >= needed)
+        return true;
+    part.PrintMessage(_("There isn't enough disk space to join the file parts.\n"), HTMLERROR);
+    return false;
+}
+
+bool mDownloadFinisher::FreeDestinationName() {
+    // A file of the download's name stays untouched: the download takes the
+    // finish time in front of its name (its part files follow the rename).
+    mDownloadFile *record = part.downloadFile;
+    if (!AnythingAt(part.DestinationPath()))
+        return true;
+    const wxLongLong_t ms = record->GetFinishedDateTime().GetValue().GetValue();
+    const long seconds = ms >= 0 && ms / 1000 <= 2147483646LL ? static_cast<long>(ms / 1000) : -1;
+    const wxString newName = MyUtilFunctions::int2wxstr(seconds, 0) + " - " + record->GetName();
+    if (part.downloadList)
+        part.downloadList->ChangeName(record, newName, 0);
+    if (!AnythingAt(part.DestinationPath()))
+        return true;
+    part.PrintMessage(_("The file ") + part.DestinationPath() + _(" already exists.\n"), HTMLERROR);
+    return false;
+}
+
+wxString mDownloadFinisher::JoiningPath() const {
+    return mPart::JoinPath(part.downloadFile->GetDestination(), PREFIX + part.downloadFile->GetName() + JOINING_EXT);
+}
+
+bool mDownloadFinisher::JoinFiles(wxString *destinationPath, wxString *digest) {
     mDownloadFile *record = part.downloadFile;
     const bool split = record->IsSplitted();
     const int parts = split ? record->GetNumberofParts() : 1;
 
-    if (!CheckPartFiles(parts))
+    if (!CheckPartFiles(parts) || (split && !EnoughSpace(parts)) || !FreeDestinationName())
         return false;
-
-    if (split) {
-        wxLongLong free = 0;
-        if (!wxGetDiskSpace(record->GetDestination(), nullptr, &free))
-            free = 0;
-        if (free.GetValue() < record->partSize[parts - 1]) {
-            part.PrintMessage(_("There isn't enough disk space to join the file parts.\n"), HTMLERROR);
-            return false;
-        }
-    }
-
-    // A file of the download's name stays untouched: the download takes the
-    // finish time in front of its name (its part files follow the rename).
-    if (AnythingAt(part.DestinationPath())) {
-        const wxLongLong_t ms = record->GetFinishedDateTime().GetValue().GetValue();
-        const long seconds = ms >= 0 && ms / 1000 <= 2147483646LL ? static_cast<long>(ms / 1000) : -1;
-        const wxString newName = MyUtilFunctions::int2wxstr(seconds, 0) + " - " + record->GetName();
-        if (part.downloadList)
-            part.downloadList->ChangeName(record, newName, 0);
-        if (AnythingAt(part.DestinationPath())) {
-            part.PrintMessage(_("The file ") + part.DestinationPath() + _(" already exists.\n"), HTMLERROR);
-            return false;
-        }
-    }
     const wxString destination = part.DestinationPath();
     *destinationPath = destination;
 
+    // The file grows under a hidden name beside its destination and takes
+    // its real name only once complete and on the disk: an end of the
+    // program half-way leaves no truncated file under the real name, and
+    // the part files until then.
+    const wxString joining = JoiningPath();
+    if (AnythingAt(joining))
+        wxRemoveFile(joining); // left by a join that was cut off
     const wxString first = part.PartFilePath(0);
     bool moved;
     if (!wxFileExists(first) && ExpectedSize(*record, 0) == 0) {
         wxFile empty;
-        moved = empty.Create(destination, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+        moved = empty.Create(joining, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
     } else {
-        moved = wxRenameFile(first, destination, false);
+        moved = wxRenameFile(first, joining, false);
     }
     if (!moved)
         return false;
-    if (!split)
-        return true;
 
     wxFile out;
-    if (!out.Open(destination, wxFile::write_append)) {
-        RollBack(destination);
+    // Not opened for appending: the kernel's copy (AppendPart) refuses an
+    // appending file; the parts go at the end all the same.
+    if (!out.Open(joining, wxFile::read_write) || out.SeekEnd() == wxInvalidOffset) {
+        RollBack(joining);
         return false;
     }
+    // The digest follows the file as it grows (when one is asked for).
+    wxLongLong_t joined = out.Length();
+    std::unique_ptr<mGrowingFileDigest> growing;
+    if (digest != nullptr)
+        growing = std::make_unique<mGrowingFileDigest>(joining, joined);
     for (int i = 1; i < parts; ++i) {
         if (!AppendPart(out, part.PartFilePath(i), ExpectedSize(*record, i))) {
+            growing.reset();
             out.Close();
-            RollBack(destination);
+            RollBack(joining);
             return false;
         }
+        joined += ExpectedSize(*record, i);
+        if (growing)
+            growing->Grown(joined);
     }
-    return out.Close();
+    if (!FlushAndDigest(out, growing.get(), digest) || !out.Close()) {
+        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+        RollBack(joining);
+        return false;
+    }
+    if (!RenameWithoutReplacing(joining, destination)) {
+        part.PrintMessage(_("The file ") + destination + _(" already exists.\n"), HTMLERROR);
+        RollBack(joining);
+        return false;
+    }
+    // Only now, with the whole file in place, may the parts' own copies go.
+    for (int i = 1; i < parts; ++i)
+        if (wxFileExists(part.PartFilePath(i)))
+            wxRemoveFile(part.PartFilePath(i));
+    return true;
+}
+
+bool mDownloadFinisher::FlushAndDigest(wxFile &out, mGrowingFileDigest *growing, wxString *digest) {
+    if (growing == nullptr)
+        return fsync(out.fd()) == 0;
+    mDownloadFile *record = part.downloadFile;
+    part.PrintMessage(_("Checking MD5...\n"), HTMLNORMAL);
+    record->SetExposedName(_("Checking MD5 ... (") + record->GetName() + ")");
+    // The flush waits on the disk, the digest's thread on the processor:
+    // they run side by side.
+    const bool flushed = fsync(out.fd()) == 0;
+    *digest = growing->Finish();
+    return flushed;
+}
+
+bool mDownloadFinisher::RenameWithoutReplacing(const wxString &from, const wxString &to) {
+    const wxScopedCharBuffer source = from.fn_str();
+    const wxScopedCharBuffer target = to.fn_str();
+    if (renameat2(AT_FDCWD, source.data(), AT_FDCWD, target.data(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: look, then rename.
+    return !AnythingAt(to) && rename(source.data(), target.data()) == 0;
 }
 
 bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wxLongLong_t size) {
@@ -188,8 +258,41 @@ bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wx
         part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
         return false;
     }
-    std::vector<char> block(JOIN_BLOCK);
     wxLongLong_t copied = 0;
+    const int inKernel = CopyInKernel(in, destination, &copied);
+    if (inKernel < 0) {
+        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
+        return false;
+    }
+    if (inKernel == 0 && !CopyThroughBuffer(in, destination, name, &copied))
+        return false;
+    in.Close();
+    if (copied != size) {
+        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
+        return false;
+    }
+    return true;
+}
+
+int mDownloadFinisher::CopyInKernel(wxFile &in, wxFile &out, wxLongLong_t *copied) {
+    // The kernel copies from file to file without a pass through this
+    // process, each file at its own position.
+    for (;;) {
+        const ssize_t got = copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (got > 0) {
+            *copied += got;
+            continue;
+        }
+        if (got == 0)
+            return 1;
+        if (*copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return 0; // not between these files: nothing was copied yet
+        return -1;
+    }
+}
+
+bool mDownloadFinisher::CopyThroughBuffer(wxFile &in, wxFile &out, const wxString &name, wxLongLong_t *copied) {
+    std::vector<char> block(JOIN_BLOCK);
     for (;;) {
         const ssize_t got = in.Read(block.data(), block.size());
         if (got == wxInvalidOffset) {
@@ -197,33 +300,21 @@ bool mDownloadFinisher::AppendPart(wxFile &destination, const wxString &path, wx
             return false;
         }
         if (got == 0)
-            break;
-        if (destination.Write(block.data(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
+            return true;
+        if (out.Write(block.data(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
             part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
             return false;
         }
-        copied += got;
+        *copied += got;
     }
-    in.Close();
-    if (copied != size) {
-        part.PrintMessage(_("Unable to read the part file ") + name + ".\n", HTMLERROR);
-        return false;
-    }
-    // Appended in full: only now may its own copy go.
-    if (!destination.Flush()) {
-        part.PrintMessage(_("Error writing file.\n"), HTMLERROR);
-        return false;
-    }
-    wxRemoveFile(path);
-    return true;
 }
 
-void mDownloadFinisher::RollBack(const wxString &destinationPath) {
+void mDownloadFinisher::RollBack(const wxString &joiningPath) {
     // Part 0's bytes go back to its part file, so a later start resumes from
-    // it; parts already appended and deleted are fetched again.
+    // it; the other part files were never touched.
     std::error_code error;
-    std::filesystem::resize_file(std::filesystem::path(destinationPath.fn_str().data()),
+    std::filesystem::resize_file(std::filesystem::path(joiningPath.fn_str().data()),
                                  static_cast<std::uintmax_t>(part.downloadFile->partSize[0]), error);
     if (!error)
-        wxRenameFile(destinationPath, part.PartFilePath(0), false);
+        wxRenameFile(joiningPath, part.PartFilePath(0), false);
 }

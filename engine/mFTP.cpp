@@ -3,9 +3,11 @@
 #include "engine/mFTPInputStream.h"
 #include "model/MyUtilFunctions.h"
 
+#include <wx/time.h>
 #include <wx/tokenzr.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -26,7 +28,60 @@ wxLongLong_t SizeWord(const wxString &word) {
 
 } // namespace
 
+std::unique_ptr<mFTP> mFTP::Create() {
+    // Taken only around the construction; no other lock is held or taken
+    // under it.
+    static std::mutex constructionLock;
+    std::lock_guard<std::mutex> guard(constructionLock);
+    return std::unique_ptr<mFTP>(new mFTP);
+}
+
 mFTP::~mFTP() = default;
+
+bool mFTP::WaitForReply() {
+    const wxLongLong_t deadline = wxGetLocalTimeMillis().GetValue() + 1000LL * m_uiDefaultTimeout;
+    while (!Stopped()) {
+        if (WaitForRead(0, 100))
+            return true;
+        if (!IsConnected() || wxGetLocalTimeMillis().GetValue() >= deadline)
+            return false;
+    }
+    return false;
+}
+
+bool mFTP::Connect(const wxSockAddress &address, bool) {
+    // The toolkit's own version waits for the greeting for its whole
+    // time-out, deaf to a stop: a server may accept and never speak.
+    if (!wxSocketClient::Connect(address, true)) {
+        m_lastError = wxPROTO_NETERR;
+        return false;
+    }
+    if (m_username.empty() || !WaitForReply() || !CheckResult('2')) {
+        m_lastError = wxPROTO_CONNERR;
+        wxSocketClient::Close();
+        return false;
+    }
+    const char user = SendCommand("USER " + m_username);
+    if (user == '2') // logged in without a password
+        return true;
+    if (user != '3' || !CheckCommand("PASS " + m_password, '2')) {
+        m_lastError = wxPROTO_CONNERR;
+        wxSocketClient::Close();
+        return false;
+    }
+    m_lastError = wxPROTO_NOERR;
+    return true;
+}
+
+bool mFTP::Close() {
+    // A stopped download waits for no goodbye from a server that may never
+    // answer again.
+    if (Stopped()) {
+        m_streaming = false;
+        return wxSocketClient::Close();
+    }
+    return wxFTP::Close();
+}
 
 bool mFTP::SafeArgument(const wxString &text) {
     for (wxUniChar c : text)
@@ -173,6 +228,11 @@ wxInputStream *mFTP::GetInputStream(const wxString &name) {
 }
 
 void mFTP::EndTransfer(bool complete) {
+    if (!complete && Stopped()) {
+        m_streaming = false;
+        wxSocketClient::Close();
+        return;
+    }
     const wxUint32 timeout = m_uiDefaultTimeout;
     if (!complete)
         SetTimeout(CUT_SHORT_REPLY_SECONDS);

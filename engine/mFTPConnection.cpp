@@ -12,39 +12,68 @@
 
 #include <string>
 
-bool mFTPConnection::DecodedName(const wxString &escaped, wxString *decoded) {
-    const std::string bytes = mUrlName::DecodeEscapes(escaped);
-    if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-        return false;
-    *decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
-    if (decoded->empty() && !bytes.empty())
-        *decoded = escaped;
-    return mFTP::SafeArgument(*decoded);
-}
+namespace {
 
-std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &position) {
-    mDownloadFile *record = part.downloadFile;
-    const bool leader = part.index == 0;
-    const mUrlName &url = part.currentUrl;
+// One call of the step: the logged-in client it makes, and its stages in
+// order. Each stage logs; false ends the call without a source.
+class FtpStep {
+public:
+    FtpStep(mPart &part, wxLongLong_t &position)
+        : part(part), record(part.downloadFile), leader(part.index == 0), position(position),
+          url(part.currentUrl) {}
 
-    auto client = std::make_unique<mFTP>();
+    std::unique_ptr<mPartSource> Run();
+
+private:
+    bool TakeNamesAndLogin();
+    bool LogIn();
+    bool EnterDirectory();
+    bool AskRestart();
+    bool LearnSize();
+    std::unique_ptr<mPartSource> HandOver();
+
+    // A server reply for the log; false when the download was stopped.
+    bool Logged(const wxString &reply) {
+        part.PrintMessage(reply + "\n", HTMLSERVER);
+        return !part.IsStopped();
+    }
+
+    mPart &part;
+    mDownloadFile *const record;
+    const bool leader;
+    wxLongLong_t &position;
+    const mUrlName url;
+    std::unique_ptr<mFTP> client;
+    wxString directory, name;
+    wxLongLong_t size = -1;
+};
+
+std::unique_ptr<mPartSource> FtpStep::Run() {
+    client = mFTP::Create();
+    // The client outlives this step: its test holds on to the part itself.
+    client->StopWhen([owner = &part] { return owner->IsStopped(); });
     client->Notify(false);
     if (leader)
         record->SetContentType(_("Not available"));
     part.reconnect = false;
     if (part.IsStopped())
         return nullptr;
+    if (!TakeNamesAndLogin() || !LogIn() || !EnterDirectory() || !AskRestart() || !LearnSize())
+        return nullptr;
+    return HandOver();
+}
 
+bool FtpStep::TakeNamesAndLogin() {
     // Every command carries the names decoded, as the server knows them;
     // a name that would hold a line end could smuggle in a command.
-    wxString directory, name;
-    if (!DecodedName(url.GetDir(), &directory) || !DecodedName(url.GetFullRealName(), &name)) {
+    if (!mFTPConnection::DecodedName(url.GetDir(), &directory) ||
+        !mFTPConnection::DecodedName(url.GetFullRealName(), &name)) {
         part.PrintMessage(_("The address holds a line break or a zero byte: refused.\n"), HTMLERROR);
         record->abortDownload = true;
-        return nullptr;
+        return false;
     }
     wxString user = ANONYMOUS_USER, password = ANONYMOUS_PASS;
-    if (!record->GetPassword().empty()) {
+    if (!record->GetPassword().empty() && part.LoginBelongsTo(url)) {
         user = record->GetUser();
         password = record->GetPassword();
     }
@@ -52,22 +81,25 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
         part.PrintMessage(_("The user name or password holds a line break or a zero byte: refused.\n"),
                           HTMLERROR);
         record->abortDownload = true;
-        return nullptr;
+        return false;
     }
     client->SetUser(user);
     client->SetPassword(password);
+    return true;
+}
 
+bool FtpStep::LogIn() {
     const wxString host = url.GetHost();
     part.PrintMessage(_("Resolving host '") + host + "' ...", HTMLNORMAL);
     wxIPV4address address;
     if (!address.Hostname(host)) {
         part.PrintMessage(_("\nHost not found.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
     address.Service(url.GetPort());
     part.PrintMessage(_(" OK\n"), HTMLSERVER);
     if (part.IsStopped())
-        return nullptr;
+        return false;
 
     part.PrintMessage(_("Trying to connect in '") + host + "' ...", HTMLNORMAL);
     wxMilliSleep(1);
@@ -75,36 +107,34 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     // logged in: that is no usable connection either.
     const bool loggedIn = client->Connect(address, true);
     if (!loggedIn || !client->IsConnected()) {
-        part.PrintMessage(_("\nConnection denied.\n"), HTMLERROR);
-        return nullptr;
+        if (!part.IsStopped())
+            part.PrintMessage(_("\nConnection denied.\n"), HTMLERROR);
+        return false;
     }
     part.PrintMessage(_(" OK\n"), HTMLSERVER);
     if (part.IsStopped())
-        return nullptr;
-
+        return false;
     part.PrintMessage(_("Waiting for welcome message.\n"), HTMLNORMAL);
-    part.PrintMessage(client->GetLastResult() + "\n", HTMLSERVER);
-    if (part.IsStopped())
-        return nullptr;
+    return Logged(client->GetLastResult());
+}
 
+bool FtpStep::EnterDirectory() {
     part.PrintMessage(_("Changing to directory ") + directory + " ...\n", HTMLNORMAL);
     if (!client->ChDir(directory)) {
         part.PrintMessage(_("Invalid directory.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
-    part.PrintMessage(client->GetLastResult() + "\n", HTMLSERVER);
-    if (part.IsStopped())
-        return nullptr;
-
+    if (!Logged(client->GetLastResult()))
+        return false;
     part.PrintMessage(_("Changing to binary mode...\n"), HTMLNORMAL);
     if (client->SendCommand("TYPE I") != '2') {
         part.PrintMessage(_("Unable to change to binary mode.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
-    part.PrintMessage(client->GetLastResult() + "\n", HTMLSERVER);
-    if (part.IsStopped())
-        return nullptr;
+    return Logged(client->GetLastResult());
+}
 
+bool FtpStep::AskRestart() {
     // Only a question here: the position is sent again right before RETR.
     part.PrintMessage(_("Verifying if the server supports restarting..."), HTMLNORMAL);
     if (client->SendCommand("REST " + mPart::Decimal(position)) == '3') {
@@ -114,18 +144,20 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     } else {
         part.PrintMessage(_("\nThis server does not support restart.\n"), HTMLERROR);
         if (!leader)
-            return nullptr;
+            return false;
         record->SetRestartSupport(false);
     }
-    if (part.IsStopped())
-        return nullptr;
+    return !part.IsStopped();
+}
 
+bool FtpStep::LearnSize() {
     const wxString shownName = url.GetFullName();
     wxString sizeName;
-    DecodedName(shownName, &sizeName);
+    mFTPConnection::DecodedName(shownName, &sizeName);
     part.PrintMessage(_("Verifying the size of the ") + shownName + "...\n", HTMLNORMAL);
-    wxLongLong_t size = client->GetFileSize(sizeName);
+    size = client->GetFileSize(sizeName);
     if (size == -1) {
+        // A server that knows the name only in other letters.
         wxArrayString listed;
         client->ListLines(listed, wxString(), false);
         const wxString wanted = sizeName.Lower();
@@ -139,39 +171,46 @@ std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &
     if (size == -1) {
         part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
         record->abortDownload = true;
-        return nullptr;
+        return false;
     }
     part.PrintMessage(_("File size: ") + mPart::Decimal(size) + "\n", HTMLSERVER);
+    return true;
+}
 
+std::unique_ptr<mPartSource> FtpStep::HandOver() {
     record->partCompleted[part.index] =
         record->RestartSupport() == RESTART_NO ? 0 : position - record->partStartPoint[part.index];
-    if (!leader) {
-        part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
-        return std::make_unique<mFTPSource>(std::move(client), name);
-    }
-
-    if (part.savedSize >= 0) {
-        record->totalSize = part.savedSize;
-        part.savedSize = -1;
-    }
-    if (record->IsMetalink())
-        part.savedSize = record->totalSize;
-    const wxLongLong_t known = record->totalSize;
-    if (known <= 0 || known == size || record->IsMetalink()) {
+    if (leader) {
+        part.TakeSavedSize();
+        const wxLongLong_t known = record->totalSize;
+        if (known > 0 && known != size && !record->IsMetalink()) {
+            part.StartOver(size, position);
+            client->Close();
+            return nullptr;
+        }
         record->totalSize = size;
         record->MarkWriteAsPending(true);
-        part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
-        return std::make_unique<mFTPSource>(std::move(client), name);
+    } else if (!part.SizeFitsLayout(size)) {
+        // Every part's bytes must come from the one file the layout was
+        // made for.
+        return nullptr;
     }
+    part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
+    return std::make_unique<mFTPSource>(std::move(client), name);
+}
 
-    part.PrintMessage(_("The file size has changed since the last time.\n"
-                        "Removing the partially downloaded files...\n"),
-                      HTMLERROR);
-    part.RemovePartFiles();
-    position = 0;
-    record->totalSize = size;
-    record->MarkWriteAsPending(true);
-    part.reconnect = true;
-    client->Close();
-    return nullptr;
+} // namespace
+
+bool mFTPConnection::DecodedName(const wxString &escaped, wxString *decoded) {
+    const std::string bytes = mUrlName::DecodeEscapes(escaped);
+    if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    *decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
+    if (decoded->empty() && !bytes.empty())
+        *decoded = escaped;
+    return mFTP::SafeArgument(*decoded);
+}
+
+std::unique_ptr<mPartSource> mFTPConnection::Connect(mPart &part, wxLongLong_t &position) {
+    return FtpStep(part, position).Run();
 }

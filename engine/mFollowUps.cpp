@@ -3,6 +3,7 @@
 #include "engine/mClock.h"
 #include "engine/mEngineEvents.h"
 #include "engine/mPart.h"
+#include "model/MyUtilFunctions.h"
 #include "model/mConstants.h"
 #include "model/mDownloadList.h"
 #include "model/mMetalinkDocument.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 mFollowUps::mFollowUps(mPart &part) : part(part) {}
-
-void mFollowUps::HtmlPageRefused() { CheckHtmlFile(false); }
 
 mUrlName mFollowUps::CheckHtmlFile(bool readFile) {
     mUrlName result;
@@ -76,7 +75,7 @@ bool mFollowUps::FollowPage() {
     const wxString full = address.GetFullPath();
     part.PrintMessage(_("Redirecting to ") + mPart::LoggableAddress(address) + "\n\n", HTMLSERVER);
     if (part.downloadList)
-        part.downloadList->ChangeName(record, full.AfterLast('/'), 0);
+        part.downloadList->ChangeName(record, MyUtilFunctions::OutsideFileName(full.AfterLast('/'), record->GetName()), 0);
     return true;
 }
 
@@ -175,6 +174,11 @@ bool mFollowUps::FollowMetalink() {
             data->urlList.DeleteNode(node);
         node = next;
     }
+    // The document names the file: a name from outside like any other. When
+    // nothing is left of it, the file's first address names it.
+    const wxString addressName = data->urlList.IsEmpty() ? wxString() : data->urlList.GetFirst()->GetData()->GetFullName();
+    data->fileName = MyUtilFunctions::OutsideFileName(
+        data->fileName, MyUtilFunctions::OutsideFileName(addressName, record->GetName()));
     if (count <= 0 || data->urlList.IsEmpty()) {
         if (data->urlList.IsEmpty())
             EntryWithoutAddress(document.CountFileEntries(), storedIndex, fileIndex);
@@ -194,7 +198,6 @@ bool mFollowUps::FollowMetalink() {
 
     const wxString fileName = data->fileName;
     record->SetMetalinkData(std::move(data));
-    record->SetAsActive();
     record->SetMetalinkFileIndex(fileIndex);
     record->SetToReGetMetalinkWhenNeeded(true);
     if (part.downloadList)
@@ -214,8 +217,6 @@ bool mFollowUps::FollowMetalink() {
 
 bool mFollowUps::AfterFinish() {
     mDownloadFile *record = part.downloadFile;
-    if (record->GetStatus() != STATUS_FINISHED)
-        return false;
     if (record->IsHtml() && FollowPage())
         return true;
     if (record->abortDownload)

@@ -29,11 +29,8 @@ public:
 
     explicit mFollowUps(mPart &part);
 
-    // The server answered with an HTML page that cannot be fetched as a file.
-    void HtmlPageRefused();
-
-    // After a transfer that finished the download (status finished): true
-    // when the download goes on elsewhere (part.reconnect and
+    // After a transfer that completed the download (joined and verified,
+    // not yet marked finished): true when the download goes on elsewhere (part.reconnect and
     // part.currentUrl set), so the attempt loop connects again at once. A
     // document that cannot be used sets abortDownload.
     bool AfterFinish();

@@ -88,8 +88,13 @@ wxString mHTTP::BuildGetRequest(const mUrlName &url, wxLongLong_t start) {
         requestHeaders << "Proxy-Authorization: " << proxyAuthorization << "\r\n";
         masked << "Proxy-Authorization: ********\r\n";
     }
+    // A port other than the scheme's own belongs to the host (RFC 9110):
+    // name-based servers on other ports tell their sites apart by it.
+    wxString host = url.GetHost();
+    if (url.HasPort() && url.GetPort() != (url.Type() == FTP ? "21" : "80"))
+        host << ":" << url.GetPort();
     wxString common;
-    common << "HOST: " << url.GetHost() << "\r\n"
+    common << "HOST: " << host << "\r\n"
            << "ACCEPT: */*\r\n"
            << "User-Agent: Tarnvale\r\n"
            << "Range: bytes=" << mPart::Decimal(start) << "-\r\n"
@@ -167,7 +172,7 @@ bool mHTTP::ParseHeaders() {
             headerComplete = true;
             return true;
         }
-        if (raw.size() >= MAX_HEADER_BYTES || connectionEnded)
+        if (raw.size() >= MAX_HEADER_BYTES || connectionEnded || (stopped && stopped()))
             break;
         const wxLongLong_t left = deadline - wxGetLocalTimeMillis().GetValue();
         if (left <= 0)

@@ -5,6 +5,7 @@
 #include <wx/protocol/http.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 
 class mUrlName;
@@ -55,10 +56,14 @@ public:
     void SendGetRequest();
 
     // Reads the reply header up to its blank line, skipping interim (1xx)
-    // replies, for at most HEADER_WAIT_MS and MAX_HEADER_BYTES. True when a
-    // whole final header came; the bytes after it are the body's first.
-    // Reads the socket only once in the object's life.
+    // replies, for at most HEADER_WAIT_MS and MAX_HEADER_BYTES, and no
+    // longer than `stopped` (see StopWhen) stays false. True when a whole
+    // final header came; the bytes after it are the body's first. Reads the
+    // socket only once in the object's life.
     bool ParseHeaders();
+    // A test the waits for the reply ask every 100 ms: true ends them (the
+    // download was stopped).
+    void StopWhen(std::function<bool()> test) { stopped = std::move(test); }
     // The status and header lines as read (ParseHeaders first when needed).
     wxString GetResponseMessage();
     bool HeaderComplete() const { return headerComplete; }
@@ -82,6 +87,7 @@ private:
     bool proxyMode = false;
     wxString proxyAuthorization;
 
+    std::function<bool()> stopped;
     bool headerRead = false;
     bool headerComplete = false;
     bool connectionEnded = false;

@@ -15,16 +15,6 @@
 
 namespace {
 
-// The download's login goes only to the servers of the addresses it was
-// given, never to one a redirect or a document named.
-bool LoginBelongsTo(const mDownloadFile &record, const mUrlName &url) {
-    const wxArrayString own = record.GetUrlArray();
-    for (const wxString &text : own)
-        if (mHttpFields::SameServer(mUrlName(text), url))
-            return true;
-    return false;
-}
-
 void Rename(mPart &part, const wxString &name) {
     if (part.downloadList && !name.empty() && name != part.downloadFile->GetName())
         part.downloadList->ChangeName(part.downloadFile, name, 0);
@@ -41,50 +31,121 @@ bool WaitForReply(mPart &part, mHTTP &http) {
     return false;
 }
 
-} // namespace
+// One call of the step: what it learns on the way, and its stages in order.
+class HttpStep {
+public:
+    HttpStep(mPart &part, wxLongLong_t &position)
+        : part(part), record(part.downloadFile), leader(part.index == 0), position(position),
+          url(part.currentUrl) {}
 
-std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t &position) {
-    mDownloadFile *record = part.downloadFile;
-    const int index = part.index;
-    const bool leader = index == 0;
+    std::unique_ptr<mPartSource> Run();
 
-    // A redirect or a restart asked for this call; a fresh attempt starts a
-    // new count.
-    if (part.reconnect) {
-        part.reconnect = false;
-        if (++part.reconnectsInARow > MAX_RECONNECTS) {
-            part.reconnectsInARow = 0;
-            part.PrintMessage(_("Too many redirections.\n"), HTMLERROR);
-            return nullptr;
-        }
-    } else {
-        part.reconnectsInARow = 0;
-    }
+private:
+    bool CountReconnection();
+    void PlanRequest();
+    bool ReachServer();
+    bool AskAndReadHeader();
+    bool FollowRedirect();
+    bool CheckRange();
+    bool LearnTheFile();
+    bool LearnTheFileAsLeader();
+
+    mPart &part;
+    mDownloadFile *const record;
+    const bool leader;
+    wxLongLong_t &position;
+    const mUrlName url;
+    std::unique_ptr<mHTTP> http;
+    // Once a source has been found not to resume, only a reply that really
+    // is the requested range proves otherwise, never an Accept-Ranges line.
+    bool knownNotResumable = false;
+    // An ftp address through the proxy comes from the proxy's FTP gateway,
+    // whose ranges cannot be trusted (squid's misplaces them).
+    bool gateway = false;
+    // The reply.
+    int statusClass = 0;
+    int statusCode = 0;
+    bool chunked = false;
+    wxLongLong_t length = -1;
+    mHttpFields::ContentRange range;
+    bool rangeValid = false;
+};
+
+std::unique_ptr<mPartSource> HttpStep::Run() {
+    if (!CountReconnection())
+        return nullptr;
     if (leader)
         record->SetContentType(_("Not available"));
     if (part.IsStopped())
         return nullptr;
+    PlanRequest();
+    if (!ReachServer() || !AskAndReadHeader())
+        return nullptr;
 
-    const mUrlName url = part.currentUrl;
-    // Once a source has been found not to resume, only a reply that really
-    // is the requested range proves otherwise, never an Accept-Ranges line.
-    const bool knownNotResumable = record->RestartSupport() == RESTART_NO;
-    // An ftp address through the proxy comes from the proxy's FTP gateway,
-    // whose ranges cannot be trusted (squid's misplaces them).
-    const bool gateway = part.useProxy && url.Type() != HTTP;
+    statusClass = http->GetResponse();
+    statusCode = http->GetStatusCode();
+    if (!FollowRedirect())
+        return nullptr;
+    if (statusClass != 2) {
+        if (statusCode == 416) {
+            // The range starts at the file's end: the part is complete. No
+            // byte of this reply is file data.
+            if (part.IsStopped())
+                return nullptr;
+            return std::make_unique<mHttpSource>(std::move(http), false, 0);
+        }
+        part.PrintMessage(_("Error requesting file.\n"), HTMLERROR);
+        return nullptr;
+    }
+
+    chunked = mHttpFields::IsChunked(http->GetHeader("transfer-encoding"));
+    length = chunked ? -1 : mHttpFields::ParseLength(http->GetHeader("content-length"));
+    if (leader) {
+        const wxString type = http->GetHeader("content-type");
+        if (!type.empty())
+            record->SetContentType(type);
+    }
+    if (!CheckRange() || !LearnTheFile() || part.IsStopped())
+        return nullptr;
+    const wxLongLong_t bodyLength = rangeValid ? range.last - range.first + 1 : length;
+    return std::make_unique<mHttpSource>(std::move(http), chunked, bodyLength);
+}
+
+bool HttpStep::CountReconnection() {
+    // A redirect or a restart asked for this call; a fresh attempt starts a
+    // new count.
+    if (!part.reconnect) {
+        part.reconnectsInARow = 0;
+        return true;
+    }
+    part.reconnect = false;
+    if (++part.reconnectsInARow <= mHttpConnection::MAX_RECONNECTS)
+        return true;
+    part.reconnectsInARow = 0;
+    part.PrintMessage(_("Too many redirections.\n"), HTMLERROR);
+    return false;
+}
+
+void HttpStep::PlanRequest() {
+    knownNotResumable = record->RestartSupport() == RESTART_NO;
+    gateway = part.useProxy && url.Type() != HTTP;
     // A source that cannot resume delivers from its first byte: ask for that
     // rather than for a range whose reply would have to be thrown away.
     if (leader && position > 0 && !record->IsSplitted() &&
         (record->RestartSupport() == RESTART_NO || part.rangesRefused || gateway))
         position = mSplitRule::DropPartZero(part);
+}
 
-    auto http = std::make_unique<mHTTP>();
+bool HttpStep::ReachServer() {
+    http = std::make_unique<mHTTP>();
+    // The client outlives this step: its test holds on to the part itself.
+    http->StopWhen([owner = &part] { return owner->IsStopped(); });
     http->Notify(false);
     http->SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE);
     http->SetTimeout(mHTTP::SOCKET_TIMEOUT_S);
 
     const wxString password = record->GetPassword();
-    if (password != ANONYMOUS_PASS && LoginBelongsTo(*record, url)) {
+    if (password != ANONYMOUS_PASS && part.LoginBelongsTo(url)) {
         http->SetUser(record->GetUser());
         http->SetPassword(password);
     }
@@ -101,45 +162,48 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
     wxIPV4address address;
     if (host.empty() || !address.Hostname(host) || !address.Service(port)) {
         part.PrintMessage(viaProxy ? _("\nProxy not found.\n") : _("\nHost not found.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
     part.PrintMessage(_(" OK\n"), HTMLSERVER);
     if (part.IsStopped())
-        return nullptr;
+        return false;
 
     part.PrintMessage(_("Trying to connect in '") + host + " " + port + "' ...\n", HTMLNORMAL);
     part.clock.SleepMs(1);
     http->Connect(address, true);
     if (!http->IsConnected()) {
         part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
     if (part.IsStopped())
-        return nullptr;
+        return false;
     http->Notify(false);
     part.PrintMessage(_("Accessing server...\n\n"), HTMLSERVER);
+    return true;
+}
 
+bool HttpStep::AskAndReadHeader() {
     http->BuildGetRequest(url, position);
     part.PrintMessage(http->LoggableRequest(), HTMLSERVER);
     http->SendGetRequest();
     if (part.IsStopped())
-        return nullptr;
+        return false;
 
     if (!WaitForReply(part, *http)) {
         if (!part.IsStopped())
             part.PrintMessage(_("The server timed out.\n"), HTMLERROR);
-        return nullptr;
+        return false;
     }
     part.PrintMessage(http->GetResponseMessage(), HTMLSERVER);
-    if (!http->HeaderComplete()) {
-        // Never guess where a header ends: its bytes are no file data.
+    if (http->HeaderComplete())
+        return true;
+    // Never guess where a header ends: its bytes are no file data.
+    if (!part.IsStopped())
         part.PrintMessage(_("The reply header is incomplete or too long.\n"), HTMLERROR);
-        return nullptr;
-    }
+    return false;
+}
 
-    const int statusClass = http->GetResponse();
-    const int statusCode = http->GetStatusCode();
-
+bool HttpStep::FollowRedirect() {
     // A Location counts at every status, unless it names nothing fetchable
     // from here (a local file among them).
     mUrlName target;
@@ -147,146 +211,113 @@ std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t 
     const bool usableLocation = !location.empty() && mHttpFields::ResolveLocation(url, location, &target);
     if (usableLocation)
         part.currentUrl = target;
-
-    if (statusClass == 3) {
-        if (!usableLocation) {
-            part.PrintMessage(_("The server redirects without a usable address.\n"), HTMLERROR);
-            return nullptr;
-        }
-        part.reconnect = true;
-        part.PrintMessage(_("Redirecting to ") + mPart::LoggableAddress(part.currentUrl) + "\n\n", HTMLSERVER);
-        if (leader)
-            Rename(part, mHttpFields::ServerFileName(part.currentUrl.GetFullPath().AfterLast('/')));
-        return nullptr;
+    if (statusClass != 3)
+        return true;
+    if (!usableLocation) {
+        part.PrintMessage(_("The server redirects without a usable address.\n"), HTMLERROR);
+        return false;
     }
-    if (statusClass != 2) {
-        if (statusCode == 416) {
-            // The range starts at the file's end: the part is complete. No
-            // byte of this reply is file data.
-            if (part.IsStopped())
-                return nullptr;
-            return std::make_unique<mHttpSource>(std::move(http), false, 0);
-        }
-        part.PrintMessage(_("Error requesting file.\n"), HTMLERROR);
-        return nullptr;
-    }
+    part.reconnect = true;
+    part.PrintMessage(_("Redirecting to ") + mPart::LoggableAddress(part.currentUrl) + "\n\n", HTMLSERVER);
+    if (leader)
+        Rename(part, mHttpFields::ServerFileName(part.currentUrl.GetFullPath().AfterLast('/')));
+    return false;
+}
 
-    // Reply processing.
-    const bool chunked = mHttpFields::IsChunked(http->GetHeader("transfer-encoding"));
-    const wxLongLong_t length = chunked ? -1 : mHttpFields::ParseLength(http->GetHeader("content-length"));
-    if (leader) {
-        const wxString type = http->GetHeader("content-type");
-        if (!type.empty())
-            record->SetContentType(type);
-    }
-
+bool HttpStep::CheckRange() {
     // Bytes from anywhere but the requested position never reach a part
     // file: the body must start there and run to the end of the file.
-    mHttpFields::ContentRange range;
-    const bool rangeValid =
-        statusCode == 206 && !gateway && mHttpFields::ParseContentRange(http->GetHeader("content-range"), &range) &&
-        range.first == position && range.total >= 0 && range.last == range.total - 1 &&
-        (length < 0 || length == range.last - range.first + 1);
+    rangeValid = statusCode == 206 && !gateway &&
+                 mHttpFields::ParseContentRange(http->GetHeader("content-range"), &range) &&
+                 range.first == position && range.total >= 0 && range.last == range.total - 1 &&
+                 (length < 0 || length == range.last - range.first + 1);
     const bool ranged = position > 0 || !leader;
-    if (!rangeValid && (ranged || statusCode == 206)) {
-        if (leader && ranged && !record->IsSplitted()) {
-            part.PrintMessage(_("The server did not send the file from the requested byte.\n"
-                                "Fetching the whole file again...\n"),
-                              HTMLERROR);
-            part.RemovePartFiles();
-            position = 0;
-            part.rangesRefused = true;
-            record->SetRestartSupport(false);
-            part.reconnect = true;
-            // The attempt loop must not read this reply as a page to offer.
-            record->SetContentType(_("Not available"));
-            return nullptr;
-        }
-        part.PrintMessage(_("The server did not send the requested range.\n"), HTMLERROR);
-        if (!leader) {
-            // Asking again cannot help: the download is not to be split.
-            // It fails now, and its next start fetches it whole.
-            part.PrintMessage(_("This download cannot be fetched in pieces from this server.\n"), HTMLERROR);
-            record->SetRestartSupport(false);
-            record->abortDownload = true;
-        }
-        return nullptr;
+    if (rangeValid || !(ranged || statusCode == 206))
+        return true;
+    if (leader && ranged && !record->IsSplitted()) {
+        part.PrintMessage(_("The server did not send the file from the requested byte.\n"
+                            "Fetching the whole file again...\n"),
+                          HTMLERROR);
+        part.RemovePartFiles();
+        position = 0;
+        part.rangesRefused = true;
+        record->SetRestartSupport(false);
+        part.reconnect = true;
+        // The attempt loop must not read this reply as a page to offer.
+        record->SetContentType(_("Not available"));
+        return false;
     }
+    part.PrintMessage(_("The server did not send the requested range.\n"), HTMLERROR);
+    if (!leader) {
+        // Asking again cannot help: the download is not to be split. It
+        // fails now, and its next start fetches it whole.
+        part.PrintMessage(_("This download cannot be fetched in pieces from this server.\n"), HTMLERROR);
+        record->SetRestartSupport(false);
+        record->abortDownload = true;
+    }
+    return false;
+}
 
+bool HttpStep::LearnTheFile() {
     if (leader) {
-        wxString name = mHttpFields::ServerFileName(mHttpFields::DispositionName(http->GetHeader("Content-Disposition")));
+        wxString name =
+            mHttpFields::ServerFileName(mHttpFields::DispositionName(http->GetHeader("Content-Disposition")));
         if (name.empty())
             name = mHttpFields::CleanName(record->GetName());
         Rename(part, name);
     }
-
     const bool acceptsRanges = mHttpFields::AcceptsByteRanges(http->GetHeader("accept-ranges"));
     const bool resume = !gateway && !part.rangesRefused && (rangeValid || (acceptsRanges && !knownNotResumable));
-    const wxLongLong_t bodyLength = rangeValid ? range.last - range.first + 1 : length;
     const wxLongLong_t fileSize = rangeValid ? range.total : length;
-
     if (resume) {
-        record->partCompleted[index] = position - record->partStartPoint[index];
-        if (!leader) {
-            // Every part's bytes must come from the one file the layout
-            // was made for.
-            const wxLongLong_t known = record->totalSize;
-            if (known > 0 && fileSize != known && !record->IsMetalink()) {
-                // The layout belongs to the old file: the download fails now
-                // and its next start notices the change and starts over.
-                part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
-                record->abortDownload = true;
-                return nullptr;
-            }
-        } else {
-            if (part.savedSize >= 0) {
-                record->totalSize = part.savedSize;
-                part.savedSize = -1;
-            }
-            if (record->IsMetalink())
-                part.savedSize = record->totalSize;
-            const wxLongLong_t known = record->totalSize;
-            const bool changed = known > 0 && fileSize >= 0 && fileSize != known && !record->IsMetalink();
-            const bool firstCheck = !part.sizeChecked;
-            part.sizeChecked = true;
-            if (changed && record->IsSplitted() && !firstCheck) {
-                part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
-                record->abortDownload = true;
-                return nullptr;
-            }
-            if (changed && (firstCheck || position > 0)) {
-                part.PrintMessage(_("The file size has changed since the last time.\n"
-                                    "Removing the partially downloaded files...\n"),
-                                  HTMLERROR);
-                part.RemovePartFiles();
-                record->totalSize = fileSize;
-                record->MarkWriteAsPending(true);
-                position = 0;
-                part.reconnect = true;
-                record->SetContentType(_("Not available"));
-                return nullptr;
-            }
-            // Unknown (no length given): the copy reads to the body's end.
-            record->totalSize = fileSize >= 0 ? fileSize : 0;
-            record->MarkWriteAsPending(true);
-            record->SetRestartSupport(true);
-        }
-    } else {
-        if (!leader) {
-            part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
-            return nullptr;
-        }
-        part.sizeChecked = true;
-        record->partCompleted[0] = 0;
-        record->totalSize = fileSize >= 0 ? fileSize : 0;
-        if (fileSize < 0)
-            part.PrintMessage(_("The server does not tell the file size: reading the file to its end.\n"),
-                              HTMLNORMAL);
-        part.PrintMessage(_("This server does not support restart.\n"), HTMLERROR);
-        record->SetRestartSupport(false);
+        record->partCompleted[part.index] = position - record->partStartPoint[part.index];
+        // Every part's bytes must come from the one file the layout was
+        // made for.
+        if (!leader)
+            return part.SizeFitsLayout(fileSize);
+        return LearnTheFileAsLeader();
     }
+    if (!leader) {
+        part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
+        return false;
+    }
+    part.sizeChecked = true;
+    record->partCompleted[0] = 0;
+    record->totalSize = fileSize >= 0 ? fileSize : 0;
+    if (fileSize < 0)
+        part.PrintMessage(_("The server does not tell the file size: reading the file to its end.\n"),
+                          HTMLNORMAL);
+    part.PrintMessage(_("This server does not support restart.\n"), HTMLERROR);
+    record->SetRestartSupport(false);
+    return true;
+}
 
-    if (part.IsStopped())
-        return nullptr;
-    return std::make_unique<mHttpSource>(std::move(http), chunked, bodyLength);
+bool HttpStep::LearnTheFileAsLeader() {
+    const wxLongLong_t fileSize = rangeValid ? range.total : length;
+    part.TakeSavedSize();
+    const wxLongLong_t known = record->totalSize;
+    const bool changed = known > 0 && fileSize >= 0 && fileSize != known && !record->IsMetalink();
+    const bool firstCheck = !part.sizeChecked;
+    part.sizeChecked = true;
+    if (changed && record->IsSplitted() && !firstCheck) {
+        part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
+        record->abortDownload = true;
+        return false;
+    }
+    if (changed && (firstCheck || position > 0)) {
+        part.StartOver(fileSize, position);
+        record->SetContentType(_("Not available"));
+        return false;
+    }
+    // Unknown (no length given): the copy reads to the body's end.
+    record->totalSize = fileSize >= 0 ? fileSize : 0;
+    record->MarkWriteAsPending(true);
+    record->SetRestartSupport(true);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<mPartSource> mHttpConnection::Connect(mPart &part, wxLongLong_t &position) {
+    return HttpStep(part, position).Run();
 }

@@ -114,12 +114,7 @@ wxString mHttpFields::CleanName(const wxString &name) {
 }
 
 wxString mHttpFields::ServerFileName(const wxString &name) {
-    if (name.empty() || name == "." || name == "..")
-        return wxString();
-    const wxString clean = CleanName(name);
-    if (clean.utf8_string().size() > MAX_NAME_BYTES)
-        return wxString();
-    return clean;
+    return MyUtilFunctions::OutsideFileName(name, wxString());
 }
 
 bool mHttpFields::ResolveLocation(const mUrlName &current, const wxString &location, mUrlName *result) {

@@ -41,8 +41,9 @@ public:
     // A name as a download may take it: "*", "?", "/", "\" and control
     // characters become "_".
     static wxString CleanName(const wxString &name);
-    // A name a server gave (disposition, redirect address): cleaned, or ""
-    // when it is no file name ("", ".", "..") or too long for one.
+    // A name a server gave (disposition, redirect address), by the rule for
+    // names from outside (MyUtilFunctions::OutsideFileName); "" when nothing
+    // of it is left.
     static wxString ServerFileName(const wxString &name);
 
     // Resolves a Location value against the current address (references
@@ -54,10 +55,6 @@ public:
 
     // The same scheme, host (any letter case) and port.
     static bool SameServer(const mUrlName &a, const mUrlName &b);
-
-    // The longest name, in UTF-8 bytes, taken from a server: the part
-    // files add "." in front and ".tarnvale" + the part number after it.
-    static const size_t MAX_NAME_BYTES = 200;
 };
 
 #endif

@@ -16,8 +16,10 @@
 // Threads: the part thread that made it. Read waits at most READ_WAIT_MS.
 class mHttpSource : public mPartSource {
 public:
-    // How long one read waits for bytes before it reports none.
-    static const int READ_WAIT_MS = 1;
+    // How long one read waits for bytes before it reports none: a part whose
+    // server is silent or slow sleeps in the socket, not in a spinning loop,
+    // and a stop is still seen within this time.
+    static const int READ_WAIT_MS = 100;
 
     // length: the body's bytes after decoding, -1 when the reply does not
     // say (the body then runs to its last chunk, or to the close).

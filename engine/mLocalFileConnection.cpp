@@ -45,12 +45,7 @@ std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLo
         part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
         return nullptr;
     }
-    if (part.savedSize >= 0) {
-        record->totalSize = part.savedSize;
-        part.savedSize = -1;
-    }
-    if (record->IsMetalink())
-        part.savedSize = record->totalSize;
+    part.TakeSavedSize();
 
     const wxLongLong_t size = file.Length();
     part.PrintMessage(_("File size: ") + mPart::Decimal(size) + "\n", HTMLSERVER);
@@ -59,17 +54,12 @@ std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLo
         // into a file of mixed, misplaced bytes: start over, as for FTP.
         const wxLongLong_t known = record->totalSize;
         if (known > 0 && known != size && !record->IsMetalink()) {
-            part.PrintMessage(_("The file size has changed since the last time.\n"
-                                "Removing the partially downloaded files...\n"),
-                              HTMLERROR);
-            part.RemovePartFiles();
-            record->totalSize = size;
-            record->MarkWriteAsPending(true);
-            position = 0;
-            part.reconnect = true;
+            part.StartOver(size, position);
             return nullptr;
         }
         record->totalSize = size;
+    } else if (!part.SizeFitsLayout(size)) {
+        return nullptr;
     }
     record->partCompleted[part.index] = position - record->partStartPoint[part.index];
     file.Close();

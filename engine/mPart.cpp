@@ -1,9 +1,11 @@
 #include "engine/mPart.h"
 
+#include "engine/mHttpFields.h"
 #include "model/mConstants.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/intl.h>
 
 mPart::mPart(mDownloadFile *record, int index, mOptions *options, mDownloadList *list,
              wxEvtHandler *handler, mClock &clock)
@@ -27,6 +29,13 @@ void mPart::Post(wxEventType type, int integer, const wxString &text) const {
     wxQueueEvent(handler, event);
 }
 
+bool mPart::LoginBelongsTo(const mUrlName &url) const {
+    for (const wxString &text : downloadFile->GetUrlArray())
+        if (mHttpFields::SameServer(mUrlName(text), url))
+            return true;
+    return false;
+}
+
 wxString mPart::PartFileName(int part) const {
     return PREFIX + downloadFile->GetName() + EXT + Decimal(part);
 }
@@ -46,6 +55,35 @@ void mPart::RemovePartFiles() {
             wxRemoveFile(path);
         downloadFile->partCompleted[i] = 0;
     }
+}
+
+void mPart::TakeSavedSize() {
+    if (savedSize >= 0) {
+        downloadFile->totalSize = savedSize;
+        savedSize = -1;
+    }
+    if (downloadFile->IsMetalink())
+        savedSize = downloadFile->totalSize;
+}
+
+void mPart::StartOver(wxLongLong_t size, wxLongLong_t &position) {
+    PrintMessage(_("The file size has changed since the last time.\n"
+                   "Removing the partially downloaded files...\n"),
+                 HTMLERROR);
+    RemovePartFiles();
+    downloadFile->totalSize = size;
+    downloadFile->MarkWriteAsPending(true);
+    position = 0;
+    reconnect = true;
+}
+
+bool mPart::SizeFitsLayout(wxLongLong_t size) {
+    const wxLongLong_t known = downloadFile->totalSize;
+    if (known <= 0 || size == known || downloadFile->IsMetalink())
+        return true;
+    PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
+    downloadFile->abortDownload = true;
+    return false;
 }
 
 wxLongLong_t mPart::CurrentSize(const wxString &directory, const wxString &fileName) {

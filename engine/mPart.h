@@ -70,6 +70,11 @@ public:
 
     bool IsStopped() const { return downloadFile->GetStatus() == STATUS_STOPPED; }
 
+    // The download's login goes only to the servers (scheme, host and port)
+    // of the addresses it was given, never to one that a redirect, a page
+    // or a document named.
+    bool LoginBelongsTo(const mUrlName &url) const;
+
     // "." + name + ".tarnvale" + part, for the record's current name.
     wxString PartFileName(int part) const;
     // That file in the part-file directory.
@@ -79,6 +84,19 @@ public:
     // Deletes every part file of the record and zeroes the parts' counts,
     // as when the source changed and the download starts over.
     void RemovePartFiles();
+
+    // Part 0, at a source's first answer: a metalink document's size is
+    // kept aside while the document is fetched, and the file's size is put
+    // back once the file itself answers (savedSize).
+    void TakeSavedSize();
+    // Part 0: the source's file is no longer the one the part files hold
+    // (its size is now `size`): they are removed and the download starts
+    // over from byte 0 at once (reconnect set, position 0).
+    void StartOver(wxLongLong_t size, wxLongLong_t &position);
+    // Another part: false, with the download failed, when the source's size
+    // is not the one the layout was made for. The next start notices the
+    // change and starts over.
+    bool SizeFitsLayout(wxLongLong_t size);
 
     // A file's length, 0 when it does not exist. Any thread.
     static wxLongLong_t CurrentSize(const wxString &directory, const wxString &fileName);

@@ -17,8 +17,10 @@
 
 namespace {
 
-// Reads in a row without a byte before the copy gives up (3 s of silence).
-const int MAX_EMPTY_READS = 3000;
+// Silence, in ms without a byte, after which the copy gives up.
+const wxLongLong_t MAX_SILENCE_MS = 3000;
+// Read slots a part that fell behind its schedule may take in a row.
+const wxLongLong_t CATCH_UP_SLOTS = 5;
 // The speed window closes only after this many ms.
 const wxLongLong_t SPEED_WINDOW_MS = 2000;
 
@@ -97,7 +99,13 @@ int mPartTransfer::Copy(mPartSource &source, wxLongLong_t &position, wxLongLong_
     wxLongLong_t speedWindowStart = timeBase;
     mPacer pacer(copyStart);
     const wxLongLong_t speedThreshold = 5LL * bufferSize;
-    int emptyReads = 0;
+    // At most one read per millisecond: each read waits for a slot of its
+    // own on a schedule of whole milliseconds, so what the pass costs around
+    // the read (the sleep's overshoot, the system calls) never lengthens the
+    // pause. A part that fell behind (a slow read, a pacing pause) catches
+    // up by a few slots at most, and a slot passed by is never taken later.
+    wxLongLong_t nextRead = copyStart + 1;
+    wxLongLong_t silentSince = -1;
     int result = 0;
 
     while (position < end) {
@@ -119,7 +127,8 @@ int mPartTransfer::Copy(mPartSource &source, wxLongLong_t &position, wxLongLong_
             break;
         }
 
-        clock.SleepMs(1);
+        clock.SleepUntilMs(nextRead);
+        nextRead = std::max(nextRead, clock.NowMs() - CATCH_UP_SLOTS) + 1;
         const size_t got = readSize > 0 ? source.Read(buffer.data(), readSize) : 0;
         if (got > 0) {
             if (part.IsStopped()) {
@@ -138,7 +147,7 @@ int mPartTransfer::Copy(mPartSource &source, wxLongLong_t &position, wxLongLong_
                 result = 1;
                 break;
             }
-            emptyReads = 0;
+            silentSince = -1;
         } else if (source.AtEnd()) {
             if (!source.LengthKnown() && source.EndedCleanly()) {
                 // The whole body came: its length is the file's.
@@ -151,9 +160,10 @@ int mPartTransfer::Copy(mPartSource &source, wxLongLong_t &position, wxLongLong_
             part.PrintMessage(_("The connection closed before the end of the piece.\n"), HTMLERROR);
             result = -1;
             break;
-        } else if (++emptyReads >= MAX_EMPTY_READS) {
+        } else if (silentSince < 0) {
+            silentSince = clock.NowMs();
+        } else if (clock.NowMs() - silentSince >= MAX_SILENCE_MS) {
             part.PrintMessage(_("Error copying file.\n"), HTMLERROR);
-            clock.SleepMs(1);
             result = -1;
             break;
         }

@@ -24,7 +24,7 @@ public:
 
     // Copies [position, end). Takes the source over and deletes it on every
     // way out. -1 try again, 0 the range is complete (part 0: the download
-    // was finished), 1 stopped. For part 0 a complete range gives the result
+    // was joined and verified), 1 stopped. For part 0 a complete range gives the result
     // of the finishing step.
     int DownloadPart(std::unique_ptr<mPartSource> source, wxLongLong_t position, wxLongLong_t end);
 

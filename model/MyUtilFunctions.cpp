@@ -1,5 +1,7 @@
 #include "model/MyUtilFunctions.h"
 
+#include <wx/filename.h>
+
 #include <cstdint>
 #include <iomanip>
 #include <locale>
@@ -166,4 +168,49 @@ wxString MyUtilFunctions::SafeFileName(const wxString &name) {
             safe += c;
     }
     return safe;
+}
+
+namespace {
+
+size_t Utf8Length(const wxString &text) { return text.utf8_string().size(); }
+
+// The longest head of `text` of at most `bytes` UTF-8 bytes.
+wxString Utf8Head(const wxString &text, size_t bytes) {
+    wxString head;
+    size_t used = 0;
+    for (wxUniChar c : text) {
+        const size_t size = Utf8Length(wxString(c));
+        if (used + size > bytes)
+            break;
+        head += c;
+        used += size;
+    }
+    return head;
+}
+
+} // namespace
+
+wxString MyUtilFunctions::OutsideFileName(const wxString &name, const wxString &fallback) {
+    wxString last = name.AfterLast('/').AfterLast('\\');
+    size_t skip = 0;
+    while (skip < last.length() && (last[skip] == '.' || last[skip] == ' ' || last[skip] == '\t'))
+        ++skip;
+    last.erase(0, skip);
+
+    const wxString forbidden = wxFileName::GetForbiddenChars();
+    wxString clean;
+    clean.reserve(last.length());
+    for (wxUniChar c : last) {
+        const wxUint32 code = c.GetValue();
+        clean += forbidden.find(c) != wxString::npos || code < 0x20 || code == 0x7F ? wxUniChar('_') : c;
+    }
+    if (clean.empty())
+        return fallback;
+    if (Utf8Length(clean) <= MAX_OUTSIDE_NAME_BYTES)
+        return clean;
+    // Too long: cut the stem, so that the type the extension tells survives.
+    const size_t dot = clean.rfind('.');
+    const wxString extension = dot != wxString::npos && Utf8Length(clean.Mid(dot)) <= 16 ? clean.Mid(dot) : "";
+    return Utf8Head(clean.Left(clean.length() - extension.length()),
+                    MAX_OUTSIDE_NAME_BYTES - Utf8Length(extension)) + extension;
 }

@@ -43,6 +43,18 @@ public:
     // group name or a file name: "/", "\" and control characters become
     // "_"; an empty name, "." and ".." become a safe name.
     static wxString SafeFileName(const wxString &name);
+
+    // The longest name, in UTF-8 bytes, taken from outside: the part files
+    // add "." in front and ".tarnvale" + the part number after it.
+    static constexpr size_t MAX_OUTSIDE_NAME_BYTES = 200;
+
+    // The rule for a file name that a server or a document gives (a
+    // Content-Disposition, the last segment of a redirect, a metalink file
+    // name): only what follows the last "/" or "\", without leading dots and
+    // blanks (no hidden file may be planted), the characters no file name
+    // may hold as "_", cut to MAX_OUTSIDE_NAME_BYTES (keeping a short
+    // extension); `fallback` when nothing is left.
+    static wxString OutsideFileName(const wxString &name, const wxString &fallback);
 };
 
 #endif

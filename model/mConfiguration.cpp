@@ -1,6 +1,7 @@
 #include "model/mConfiguration.h"
 
 #include "model/mConstants.h"
+#include "model/mSecretStore.h"
 
 #include <wx/base64.h>
 #include <wx/ffile.h>
@@ -25,9 +26,15 @@ namespace {
 // builds and tests.
 thread_local int accessDepth = 0;
 
-// "{TV1}" cannot start a password typed by a person by accident, and the
-// Base64 that follows keeps the value out of plain sight in the file.
+// Neither marker starts a password typed by a person by accident.
+// "{TV1}": the Base64 that follows keeps the value out of plain sight.
 const char SECRET_MARKER[] = "{TV1}";
+// "{TVK1}": the key of the keyring item that holds the value.
+const char KEYRING_MARKER[] = "{TVK1}";
+
+bool KeyringKey(const wxString &stored, wxString *key) {
+    return stored.StartsWith(KEYRING_MARKER, key) && !key->empty();
+}
 
 } // namespace
 
@@ -259,14 +266,49 @@ long mLeadingLong(const wxString &text) {
     return strtol(text.utf8_str().data(), nullptr, 10);
 }
 
-wxString mProtectSecret(const wxString &plain) {
-    if (plain.empty())
+void mConfiguration::DeleteGroupAndSecrets(const wxString &path) {
+    if (!config->HasGroup(path))
+        return;
+    const wxString old = config->GetPath();
+    config->SetPath(path);
+    wxString entry, value;
+    long cookie = 0;
+    for (bool more = config->GetFirstEntry(entry, cookie); more; more = config->GetNextEntry(entry, cookie))
+        if (config->Read(entry, &value))
+            mForgetSecret(value);
+    config->SetPath(old);
+    config->DeleteGroup(path);
+}
+
+wxString mProtectSecret(const wxString &plain, const wxString &previous) {
+    wxString key;
+    const bool hadItem = KeyringKey(previous, &key);
+    if (plain.empty()) {
+        if (hadItem)
+            mSecretStore::Forget(key);
         return plain;
+    }
+    wxString ignored;
+    if (KeyringKey(plain, &ignored))
+        return plain; // a reference the keyring could not resolve: kept as it is
+    if (!hadItem)
+        key = mSecretStore::NewKey();
+    if (mSecretStore::Store(key, plain))
+        return KEYRING_MARKER + key;
     const wxScopedCharBuffer bytes = plain.utf8_str();
     return SECRET_MARKER + wxBase64Encode(bytes.data(), bytes.length());
 }
 
+void mForgetSecret(const wxString &stored) {
+    wxString key;
+    if (KeyringKey(stored, &key))
+        mSecretStore::Forget(key);
+}
+
 wxString mUnprotectSecret(const wxString &stored) {
+    wxString key, secret;
+    if (KeyringKey(stored, &key))
+        return mSecretStore::Lookup(key, &secret) ? secret : stored;
     wxString encoded;
     if (!stored.StartsWith(SECRET_MARKER, &encoded))
         return stored;

@@ -46,6 +46,10 @@ public:
     static int Configurations(int operation, const wxString &key, int value);
     static long Configurations(int operation, const wxString &key, long value);
 
+    // Deletes the group at `path` (absolute) and the keyring items that its
+    // values name.
+    void DeleteGroupAndSecrets(const wxString &path);
+
     // The local file every access opens.
     static wxString LocalFilePath();
 
@@ -65,6 +69,8 @@ public:
     static bool ReplaceLocalFile(const std::string &bytes);
 
 private:
+    // The first lock of the program's order: taken before the download
+    // list's lock and before any record's own mutex, never after them.
     static std::recursive_mutex &Lock();
 
     std::unique_lock<std::recursive_mutex> guard;
@@ -83,10 +89,24 @@ bool mParseLong(const wxString &text, long *value);
 // nearest limit on overflow).
 long mLeadingLong(const wxString &text);
 
-// Secrets (download passwords, the proxy authorization value) are stored in
-// protected form: not plain text, marked so a plain value from an older file
-// is still recognised and read as it stands.
-wxString mProtectSecret(const wxString &plain);
+// Secrets (download passwords, passwords in addresses, the proxy
+// authorization value) live in the desktop's keyring (mSecretStore): the
+// file holds "{TVK1}" and the key of the keyring's item. Without a keyring
+// they are stored in protected form, "{TV1}" and Base64: not in plain sight,
+// though no protection from a reader who knows the form. Both are marked,
+// so a plain value from an older file is still recognised and read as it
+// stands, and every form is read whatever the keyring does now.
+//
+// mProtectSecret takes the value stored under the same key before, if any:
+// a keyring item it names is used again (nothing is asked of the keyring
+// when it holds that secret already), and an empty secret forgets it.
+// A reference the keyring cannot resolve is read as it stands and stored
+// again unchanged, so a keyring that is away for one run loses nothing.
+// Both may block for a round trip to the keyring; its lock is the innermost
+// (mSecretStore), so any of the program's locks may be held meanwhile.
+wxString mProtectSecret(const wxString &plain, const wxString &previous = wxString());
 wxString mUnprotectSecret(const wxString &stored);
+// Removes the keyring item a stored value names, if it names one.
+void mForgetSecret(const wxString &stored);
 
 #endif

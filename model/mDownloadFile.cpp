@@ -35,6 +35,16 @@ void mDownloadFile::SetAsActive() {
     SetChangedSinceLastSave();
 }
 
+bool mDownloadFile::ActivateUnlessStopped() {
+    int current = status;
+    do {
+        if (current == STATUS_STOPPED)
+            return false;
+    } while (!status.compare_exchange_weak(current, STATUS_ACTIVE));
+    SetChangedSinceLastSave();
+    return true;
+}
+
 void mDownloadFile::SetAsFinished() {
     status = STATUS_FINISHED;
     SetChangedSinceLastSave();

@@ -73,6 +73,9 @@ public:
     // Status setters: each overwrites the status and sets the change mark.
     void SetAsStoped(bool clearSchedule);
     void SetAsActive();
+    // SetAsActive unless the download is stopped: a stop that arrived after
+    // a part last looked is never overwritten. False when stopped.
+    bool ActivateUnlessStopped();
     void SetAsFinished();
     void ErrorOccurred();
     void PutOnQueue();         // clears the schedule mark
@@ -172,7 +175,9 @@ private:
         member = value;
     }
 
-    mutable std::mutex lock; // guards everything below
+    // Guards everything below. Last in the lock order (configuration, list,
+    // record): held only for a copy, nothing else is taken under it.
+    mutable std::mutex lock;
     wxString name;
     wxString exposedName;
     wxString destination;

@@ -6,6 +6,7 @@
 #include "model/mDownloadList.h"
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -16,11 +17,38 @@ wxString GroupPath(const wxString &section, const wxString &name) {
 }
 
 // An address that carries a password in its user information is a secret
-// like the password itself.
-wxString StoredUrl(const mUrlName &url) {
+// like the password itself. `previous` is what the key held before.
+wxString StoredUrl(const mUrlName &url, const wxString &previous) {
     const wxString text = url.GetFullPath();
-    return url.HasUserInfo() && url.GetUserInfo().Contains(":") ? mProtectSecret(text) : text;
+    if (url.HasUserInfo() && url.GetUserInfo().Contains(":"))
+        return mProtectSecret(text, previous);
+    mForgetSecret(previous);
+    return text;
 }
+
+// The secret values a record's group held before a write, from whichever
+// group it was stored in: the write takes their keyring items over.
+class PreviousSecrets {
+public:
+    PreviousSecrets(mConfiguration &config, const wxString &group) {
+        if (!config->HasGroup(group))
+            return;
+        const wxString old = config->GetPath();
+        config->SetPath(group);
+        config.ReadText(PASSWORD_REG, &password);
+        for (int k = 1;; ++k) {
+            wxString url;
+            if (!config.ReadText(URL_REG + wxString::Format("%d", k), &url) || url.empty())
+                break;
+            urls.push_back(url);
+        }
+        config->SetPath(old);
+    }
+    wxString password;
+    std::vector<wxString> urls; // "url1" first
+
+    wxString Url(int k) const { return k >= 1 && k <= static_cast<int>(urls.size()) ? urls[k - 1] : wxString(); }
+};
 
 wxString Decimal(wxLongLong_t value) { return wxString::Format("%" wxLongLongFmtSpec "d", value); }
 
@@ -90,12 +118,13 @@ void mDownloadFile::RegisterListItemOnDisk(mConfiguration &config) {
         std::lock_guard<std::mutex> guard(lock);
         const int parts = numberOfParts;
         const int currentStatus = status;
-        if (currentStatus == STATUS_FINISHED) {
-            config->DeleteGroup(GroupPath(INPROGRESS_REG, name));
-            config->SetPath(GroupPath(FINISHED_REG, name));
-        } else {
-            config->SetPath(GroupPath(INPROGRESS_REG, name));
-        }
+        const wxString inProgress = GroupPath(INPROGRESS_REG, name);
+        const wxString group = currentStatus == STATUS_FINISHED ? GroupPath(FINISHED_REG, name) : inProgress;
+        // A record filed as finished takes its secrets along.
+        const PreviousSecrets previous(config, config->HasGroup(inProgress) ? inProgress : group);
+        if (currentStatus == STATUS_FINISHED)
+            config->DeleteGroup(inProgress);
+        config->SetPath(group);
         config->Write(NAME_REG, name);
         config->Write(INDEX_REG, Decimal(index.load()));
         config->Write(STATUS_REG, Decimal(currentStatus));
@@ -127,13 +156,15 @@ void mDownloadFile::RegisterListItemOnDisk(mConfiguration &config) {
         if (urlList) {
             for (mUrlList::compatibility_iterator node = urlList->GetFirst(); node;
                  node = node->GetNext(), ++k)
-                config->Write(URL_REG + Decimal(k), StoredUrl(*node->GetData()));
+                config->Write(URL_REG + Decimal(k), StoredUrl(*node->GetData(), previous.Url(k)));
         }
         // A record that had more URLs before keeps none of the old ones.
-        for (wxString stale; config.ReadText(URL_REG + Decimal(k), &stale) && !stale.empty(); ++k)
+        for (wxString stale; config.ReadText(URL_REG + Decimal(k), &stale) && !stale.empty(); ++k) {
+            mForgetSecret(stale);
             config->DeleteEntry(URL_REG + Decimal(k), false);
+        }
         config->Write(USER_REG, user);
-        config->Write(PASSWORD_REG, mProtectSecret(password));
+        config->Write(PASSWORD_REG, mProtectSecret(password, previous.password));
     }
     MarkWriteAsPending(false);
 }
@@ -142,16 +173,16 @@ void mDownloadFile::RemoveListItemFromDisk() {
     {
         mConfiguration config;
         const wxString stored = GetName();
-        config->DeleteGroup(GroupPath(INPROGRESS_REG, stored));
+        config.DeleteGroupAndSecrets(GroupPath(INPROGRESS_REG, stored));
         if (status == STATUS_FINISHED)
-            config->DeleteGroup(GroupPath(FINISHED_REG, stored));
+            config.DeleteGroupAndSecrets(GroupPath(FINISHED_REG, stored));
     }
     MarkRemoveAsPending(false);
 }
 
 void mDownloadList::LoadDownloadListFromDisk() {
-    std::lock_guard<std::recursive_mutex> guard(listLock);
     mConfiguration config;
+    std::lock_guard<std::recursive_mutex> guard(listLock);
     config->SetPath("/" + INPROGRESS_REG);
     wxArrayString groups;
     wxString group;

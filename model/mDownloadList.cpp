@@ -120,14 +120,18 @@ void mDownloadList::ChangeName(mDownloadFile *record, const wxString &newName, i
     const wxString oldName = record->GetName();
     if (oldName == wanted)
         return;
-    // The list, then the configuration: the old group must be gone and the
-    // new name set before any save can write the record again.
-    std::lock_guard<std::recursive_mutex> guard(listLock);
+    // The configuration, then the list (the one order, see listLock): the
+    // old group must be gone and the new name set before any save can write
+    // the record again.
     mConfiguration config;
-    config->DeleteGroup("/" + INPROGRESS_REG + "/" + oldName);
+    std::lock_guard<std::recursive_mutex> guard(listLock);
+    config.DeleteGroupAndSecrets("/" + INPROGRESS_REG + "/" + oldName);
     for (int d = std::max(depth, 0);; ++d) {
         const wxString candidate = d == 0 ? wanted : wxString::Format("%d-", d + 1) + wanted;
-        if (!FindDownloadFile(candidate)) {
+        // Names differ in letter case only from the record itself: no
+        // collision ("File.ZIP" may become "file.zip").
+        const mDownloadFile *holder = FindDownloadFile(candidate);
+        if (!holder || holder == record) {
             if (movePartFiles)
                 MovePartFiles(record->GetTemporaryDestination(), oldName, candidate, record->numberOfParts);
             record->SetNameLocked(candidate);

@@ -72,6 +72,11 @@ private:
     void SortByIndex();
 
     std::atomic<int> numberOfActiveDownloads{0};
+    // Lock order, everywhere: the configuration lock (mConfiguration) first,
+    // then this one, then a record's own mutex, and the keyring's
+    // (mSecretStore) innermost of all. The GUI thread files records
+    // and removes them from the list while it holds a configuration access,
+    // so nothing may take the configuration while it holds this lock.
     mutable std::recursive_mutex listLock;
 };
 

@@ -4,6 +4,8 @@
 
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 wxString ReadText(const wxString &key, const wxString &fallback) {
@@ -23,8 +25,12 @@ long ReadLong(const wxString &key, long fallback) {
 wxDateTime Moment(long seconds) { return wxDateTime(wxLongLong(seconds) * 1000); }
 
 // Values of 0 or less would hang the timer or the graph, or divide by zero:
-// they come back at the low end of the options dialog's range.
-int AtLeast(int value, int minimum) { return value <= 0 ? minimum : value; }
+// they come back at the low end of the options dialog's range. Values above
+// its top (a read buffer of 2 GB per part, a timer that never ticks) come
+// back at the top.
+int InRange(int value, int minimum, int maximum) {
+    return value <= 0 ? minimum : std::min(value, maximum);
+}
 
 const mColour BLACK_DEFAULT(0, 0, 0);
 const mColour GREEN_DEFAULT(0, 255, 0);
@@ -59,7 +65,9 @@ void mOptions::SaveProxy() const {
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_SERVER_REG, proxy.server);
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_PORT_REG, proxy.port);
     mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_USERNAME_REG, proxy.username);
-    mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_AUTHSTRING_REG, mProtectSecret(proxy.authString));
+    const wxString previous = mConfiguration::Configurations(CONFIG_READ, OPT_PROXY_AUTHSTRING_REG, wxString());
+    mConfiguration::Configurations(CONFIG_WRITE, OPT_PROXY_AUTHSTRING_REG,
+                                   mProtectSecret(proxy.authString, previous));
 }
 
 void mOptions::Load() {
@@ -76,25 +84,25 @@ void mOptions::Load() {
     shutdownCmd = ReadText(OPT_SHUTDOWN_CMD_REG, "sudo /sbin/shutdown -h now");
     disconnectCmd = ReadText(OPT_DISCONNECT_CMD_REG, "/usr/bin/poff");
     downloadPartsDefaultDir = ReadText(OPT_DOWNLOAD_PARTS_DEFAULT_DIR_REG, home);
-    attempts = ReadInt(OPT_ATTEMPTS_REG, 999);
-    attemptsTime = ReadInt(OPT_ATTEMPTS_TIME_REG, 5);
-    simultaneous = std::max(ReadInt(OPT_SIMULTANEOUS_REG, 5), 0);
+    attempts = std::min(ReadInt(OPT_ATTEMPTS_REG, 999), 1000);
+    attemptsTime = std::min(ReadInt(OPT_ATTEMPTS_TIME_REG, 5), 100);
+    simultaneous = std::min(std::max(ReadInt(OPT_SIMULTANEOUS_REG, 5), 0), 100);
     shutdown = ReadBool(OPT_SHUTDOWN_REG, false);
     disconnect = ReadBool(OPT_DISCONNECT_REG, false);
-    timerInterval = AtLeast(ReadInt(OPT_TIMERINTERVAL_REG, 500), 100);
-    readBufferSize = AtLeast(ReadInt(OPT_READBUFFERSIZE_REG, 1024), 1024);
+    timerInterval = InRange(ReadInt(OPT_TIMERINTERVAL_REG, 500), 100, 1000);
+    readBufferSize = InRange(ReadInt(OPT_READBUFFERSIZE_REG, 1024), 1024, 10240);
     restoreMainFrame = ReadBool(OPT_RESTORE_MAINFRAME_REG, true);
     hideMainFrame = ReadBool(OPT_HIDE_MAINFRAME_REG, false);
     checkForUpdates = ReadBool(OPT_CHECK_FOR_UPDATES_REG, true);
     progressBarShow = ReadBool(OPT_PROGRESS_BAR_SHOW_REG, true);
     graphShow = ReadBool(OPT_GRAPH_SHOW_REG, true);
-    graphHowManyValues = AtLeast(ReadInt(OPT_GRAPH_HOWMANYVALUES_REG, 300), 50);
-    graphRefreshTime = AtLeast(ReadInt(OPT_GRAPH_REFRESHTIME_REG, 1000), 50);
-    graphScale = AtLeast(ReadInt(OPT_GRAPH_SCALE_REG, 200), 1);
-    graphTextArea = AtLeast(ReadInt(OPT_GRAPH_TEXTAREA_REG, 80), 20);
-    graphSpeedFontSize = AtLeast(ReadInt(OPT_GRAPH_SPEEDFONTSIZE_REG, 18), 10);
-    graphHeight = AtLeast(ReadInt(OPT_GRAPH_HEIGHT_REG, 48), 40);
-    graphLineWidth = AtLeast(ReadInt(OPT_GRAPH_LINEWIDTH_REG, 3), 1);
+    graphHowManyValues = InRange(ReadInt(OPT_GRAPH_HOWMANYVALUES_REG, 300), 50, 1000);
+    graphRefreshTime = InRange(ReadInt(OPT_GRAPH_REFRESHTIME_REG, 1000), 50, 2000);
+    graphScale = InRange(ReadInt(OPT_GRAPH_SCALE_REG, 200), 1, 100000);
+    graphTextArea = InRange(ReadInt(OPT_GRAPH_TEXTAREA_REG, 80), 20, 200);
+    graphSpeedFontSize = InRange(ReadInt(OPT_GRAPH_SPEEDFONTSIZE_REG, 18), 10, 30);
+    graphHeight = InRange(ReadInt(OPT_GRAPH_HEIGHT_REG, 48), 40, 200);
+    graphLineWidth = InRange(ReadInt(OPT_GRAPH_LINEWIDTH_REG, 3), 1, 10);
     graphBackgroundColor = ParseColour(ReadText(OPT_GRAPH_COLORBACK_REG, ""), BLACK_DEFAULT);
     graphGridColor = ParseColour(ReadText(OPT_GRAPH_COLORGRID_REG, ""), GREEN_DEFAULT);
     graphLineColor = ParseColour(ReadText(OPT_GRAPH_COLORLINE_REG, ""), RED_DEFAULT);

@@ -191,7 +191,9 @@ void mUrlName::Parse(const wxString &text) {
         while (j < n && IsSchemeChar(text[j]))
             ++j;
         if (j < n && text[j] == ':') {
-            scheme = text.Left(j);
+            // Schemes are case-insensitive (RFC 3986): kept in their
+            // canonical lower case, "HTTP://h/x" is an http address.
+            scheme = text.Left(j).Lower();
             hasScheme = true;
             i = j + 1;
         }

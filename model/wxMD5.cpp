@@ -29,25 +29,120 @@ inline uint32_t RotateLeft(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) | (y & ~z); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+// One step of each round, with the additive constants of the standard
+// (T[i] = floor(4294967296 * abs(sin(i + 1)))) written in place. Unrolled:
+// the table-driven loop with its switch ran at about half the speed.
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+#define MD5_STEP(f, a, b, c, d, word, t, s)                                                                      \
+    do {                                                                                                         \
+        (a) += (word) + (t);                                                                                     \
+        (a) += f((b), (c), (d));                                                                                 \
+        (a) = RotateLeft((a), (s)) + (b);                                                                        \
+    } while (0)
+// Round 2 adds its two disjoint halves separately: (x & z) + (y & ~z) is
+// G, and the term of y need not wait for x.
+#define MD5_STEP_G(a, b, c, d, word, t, s)                                                                       \
+    do {                                                                                                         \
+        (a) += (word) + (t);                                                                                     \
+        (a) += (c) & ~(d);                                                                                       \
+        (a) += (b) & (d);                                                                                        \
+        (a) = RotateLeft((a), (s)) + (b);                                                                        \
+    } while (0)
 
-// T[i] = floor(4294967296 * abs(sin(i + 1))), the table of the standard.
-const uint32_t T[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
-};
+// Compresses one block given as its sixteen little-endian words.
+void Compress(uint32_t state[4], const uint32_t in[16]) {
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
-// Per-round shift amounts.
-const int S[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+    MD5_STEP(MD5_F, a, b, c, d, in[0], 0xd76aa478, 7);
+    MD5_STEP(MD5_F, d, a, b, c, in[1], 0xe8c7b756, 12);
+    MD5_STEP(MD5_F, c, d, a, b, in[2], 0x242070db, 17);
+    MD5_STEP(MD5_F, b, c, d, a, in[3], 0xc1bdceee, 22);
+    MD5_STEP(MD5_F, a, b, c, d, in[4], 0xf57c0faf, 7);
+    MD5_STEP(MD5_F, d, a, b, c, in[5], 0x4787c62a, 12);
+    MD5_STEP(MD5_F, c, d, a, b, in[6], 0xa8304613, 17);
+    MD5_STEP(MD5_F, b, c, d, a, in[7], 0xfd469501, 22);
+    MD5_STEP(MD5_F, a, b, c, d, in[8], 0x698098d8, 7);
+    MD5_STEP(MD5_F, d, a, b, c, in[9], 0x8b44f7af, 12);
+    MD5_STEP(MD5_F, c, d, a, b, in[10], 0xffff5bb1, 17);
+    MD5_STEP(MD5_F, b, c, d, a, in[11], 0x895cd7be, 22);
+    MD5_STEP(MD5_F, a, b, c, d, in[12], 0x6b901122, 7);
+    MD5_STEP(MD5_F, d, a, b, c, in[13], 0xfd987193, 12);
+    MD5_STEP(MD5_F, c, d, a, b, in[14], 0xa679438e, 17);
+    MD5_STEP(MD5_F, b, c, d, a, in[15], 0x49b40821, 22);
+
+    MD5_STEP_G(a, b, c, d, in[1], 0xf61e2562, 5);
+    MD5_STEP_G(d, a, b, c, in[6], 0xc040b340, 9);
+    MD5_STEP_G(c, d, a, b, in[11], 0x265e5a51, 14);
+    MD5_STEP_G(b, c, d, a, in[0], 0xe9b6c7aa, 20);
+    MD5_STEP_G(a, b, c, d, in[5], 0xd62f105d, 5);
+    MD5_STEP_G(d, a, b, c, in[10], 0x02441453, 9);
+    MD5_STEP_G(c, d, a, b, in[15], 0xd8a1e681, 14);
+    MD5_STEP_G(b, c, d, a, in[4], 0xe7d3fbc8, 20);
+    MD5_STEP_G(a, b, c, d, in[9], 0x21e1cde6, 5);
+    MD5_STEP_G(d, a, b, c, in[14], 0xc33707d6, 9);
+    MD5_STEP_G(c, d, a, b, in[3], 0xf4d50d87, 14);
+    MD5_STEP_G(b, c, d, a, in[8], 0x455a14ed, 20);
+    MD5_STEP_G(a, b, c, d, in[13], 0xa9e3e905, 5);
+    MD5_STEP_G(d, a, b, c, in[2], 0xfcefa3f8, 9);
+    MD5_STEP_G(c, d, a, b, in[7], 0x676f02d9, 14);
+    MD5_STEP_G(b, c, d, a, in[12], 0x8d2a4c8a, 20);
+
+    MD5_STEP(MD5_H, a, b, c, d, in[5], 0xfffa3942, 4);
+    MD5_STEP(MD5_H, d, a, b, c, in[8], 0x8771f681, 11);
+    MD5_STEP(MD5_H, c, d, a, b, in[11], 0x6d9d6122, 16);
+    MD5_STEP(MD5_H, b, c, d, a, in[14], 0xfde5380c, 23);
+    MD5_STEP(MD5_H, a, b, c, d, in[1], 0xa4beea44, 4);
+    MD5_STEP(MD5_H, d, a, b, c, in[4], 0x4bdecfa9, 11);
+    MD5_STEP(MD5_H, c, d, a, b, in[7], 0xf6bb4b60, 16);
+    MD5_STEP(MD5_H, b, c, d, a, in[10], 0xbebfbc70, 23);
+    MD5_STEP(MD5_H, a, b, c, d, in[13], 0x289b7ec6, 4);
+    MD5_STEP(MD5_H, d, a, b, c, in[0], 0xeaa127fa, 11);
+    MD5_STEP(MD5_H, c, d, a, b, in[3], 0xd4ef3085, 16);
+    MD5_STEP(MD5_H, b, c, d, a, in[6], 0x04881d05, 23);
+    MD5_STEP(MD5_H, a, b, c, d, in[9], 0xd9d4d039, 4);
+    MD5_STEP(MD5_H, d, a, b, c, in[12], 0xe6db99e5, 11);
+    MD5_STEP(MD5_H, c, d, a, b, in[15], 0x1fa27cf8, 16);
+    MD5_STEP(MD5_H, b, c, d, a, in[2], 0xc4ac5665, 23);
+
+    MD5_STEP(MD5_I, a, b, c, d, in[0], 0xf4292244, 6);
+    MD5_STEP(MD5_I, d, a, b, c, in[7], 0x432aff97, 10);
+    MD5_STEP(MD5_I, c, d, a, b, in[14], 0xab9423a7, 15);
+    MD5_STEP(MD5_I, b, c, d, a, in[5], 0xfc93a039, 21);
+    MD5_STEP(MD5_I, a, b, c, d, in[12], 0x655b59c3, 6);
+    MD5_STEP(MD5_I, d, a, b, c, in[3], 0x8f0ccc92, 10);
+    MD5_STEP(MD5_I, c, d, a, b, in[10], 0xffeff47d, 15);
+    MD5_STEP(MD5_I, b, c, d, a, in[1], 0x85845dd1, 21);
+    MD5_STEP(MD5_I, a, b, c, d, in[8], 0x6fa87e4f, 6);
+    MD5_STEP(MD5_I, d, a, b, c, in[15], 0xfe2ce6e0, 10);
+    MD5_STEP(MD5_I, c, d, a, b, in[6], 0xa3014314, 15);
+    MD5_STEP(MD5_I, b, c, d, a, in[13], 0x4e0811a1, 21);
+    MD5_STEP(MD5_I, a, b, c, d, in[4], 0xf7537e82, 6);
+    MD5_STEP(MD5_I, d, a, b, c, in[11], 0xbd3af235, 10);
+    MD5_STEP(MD5_I, c, d, a, b, in[2], 0x2ad7d2bb, 15);
+    MD5_STEP(MD5_I, b, c, d, a, in[9], 0xeb86d391, 21);
+
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+#undef MD5_STEP
+#undef MD5_F
+#undef MD5_STEP_G
+#undef MD5_H
+#undef MD5_I
+
+// Compresses `count` whole blocks straight from the caller's bytes.
+void CompressBlocks(uint32_t state[4], const unsigned char *bytes, size_t count) {
+    uint32_t words[16];
+    for (; count > 0; --count, bytes += 64) {
+        DecodeBlock(words, bytes);
+        Compress(state, words);
+    }
+}
 
 } // namespace
 
@@ -61,40 +156,7 @@ void MD5Init(MD5Context *ctx) {
     std::memset(ctx->in, 0, sizeof ctx->in);
 }
 
-void MD5Transform(uint32_t buf[4], const uint32_t in[16]) {
-    uint32_t a = buf[0], b = buf[1], c = buf[2], d = buf[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int k;
-        switch (i / 16) {
-        case 0:
-            f = F(b, c, d);
-            k = i;
-            break;
-        case 1:
-            f = G(b, c, d);
-            k = (5 * i + 1) % 16;
-            break;
-        case 2:
-            f = H(b, c, d);
-            k = (3 * i + 5) % 16;
-            break;
-        default:
-            f = I(b, c, d);
-            k = (7 * i) % 16;
-            break;
-        }
-        const uint32_t rotated = RotateLeft(a + f + in[k] + T[i], S[i / 16][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = b + rotated;
-    }
-    buf[0] += a;
-    buf[1] += b;
-    buf[2] += c;
-    buf[3] += d;
-}
+void MD5Transform(uint32_t buf[4], const uint32_t in[16]) { Compress(buf, in); }
 
 void MD5Update(MD5Context *ctx, const unsigned char *buf, uint32_t len) {
     // Bytes already waiting in the block buffer.
@@ -106,19 +168,20 @@ void MD5Update(MD5Context *ctx, const unsigned char *buf, uint32_t len) {
     ctx->bits[0] = low;
     ctx->bits[1] += len >> 29;
 
-    uint32_t words[16];
-    while (len > 0) {
+    // Top up a started block first; whole blocks then come straight from
+    // the caller's bytes, and only the tail is kept.
+    if (used > 0) {
         const uint32_t take = len < 64 - used ? len : 64 - used;
         std::memcpy(ctx->in + used, buf, take);
         used += take;
         buf += take;
         len -= take;
-        if (used == 64) {
-            DecodeBlock(words, ctx->in);
-            MD5Transform(ctx->buf, words);
-            used = 0;
-        }
+        if (used < 64)
+            return;
+        CompressBlocks(ctx->buf, ctx->in, 1);
     }
+    CompressBlocks(ctx->buf, buf, len / 64);
+    std::memcpy(ctx->in, buf + (len & ~63u), len & 63u);
 }
 
 void MD5Final(unsigned char digest[16], MD5Context *ctx) {
@@ -136,6 +199,17 @@ void MD5Final(unsigned char digest[16], MD5Context *ctx) {
     for (int i = 0; i < 4; ++i)
         EncodeWord(digest + 4 * i, ctx->buf[i]);
     std::memset(ctx, 0, sizeof *ctx);
+}
+
+wxString MD5Text(const unsigned char digest[16]) {
+    static const char hex[] = "0123456789ABCDEF";
+    char text[33];
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 0x0F];
+    }
+    text[32] = '\0';
+    return wxString::FromAscii(text);
 }
 
 // ---- wxMD5 --------------------------------------------------------------------
@@ -207,11 +281,9 @@ wxString wxMD5::GetDigest(bool yield) {
         MD5Final(digest, &ctx);
     }
 
-    static const wchar_t hex[] = L"0123456789ABCDEF";
-    for (int i = 0; i < 16; ++i) {
-        digestString[2 * i] = hex[digest[i] >> 4];
-        digestString[2 * i + 1] = hex[digest[i] & 0x0F];
-    }
+    const wxString hex = MD5Text(digest);
+    for (int i = 0; i < 32; ++i)
+        digestString[i] = static_cast<wchar_t>(hex[i].GetValue());
     digestString[32] = L'\0';
     calculated = true;
     return wxString(digestString);

@@ -17,6 +17,8 @@ void MD5Init(MD5Context *ctx);
 void MD5Update(MD5Context *ctx, const unsigned char *buf, uint32_t len);
 void MD5Final(unsigned char digest[16], MD5Context *ctx);
 void MD5Transform(uint32_t buf[4], const uint32_t in[16]);
+// The 16 digest bytes as 32 upper-case hexadecimal digits.
+wxString MD5Text(const unsigned char digest[16]);
 
 // MD5 digest of a file or a text as 32 upper-case hexadecimal digits.
 // One calculator belongs to one thread; only the GUI thread may yield.

@@ -10,6 +10,35 @@
 #include <wx/menu.h>
 #include <wx/translation.h>
 
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace {
+
+// A tray that ends (a panel restart, a crash) takes the window the icon is
+// docked in along, and the toolkit's next requests for it fail with
+// BadWindow. Errors are reported late, so they may arrive where no trap of
+// the toolkit expects them, and then the toolkit ends the program. One trap
+// held for the icon's life takes them instead: an X error can only concern
+// a window that is gone, and never ends the program.
+void TrapTheTraysEnd(bool hold) {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay *display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return;
+    if (hold)
+        gdk_x11_display_error_trap_push(display);
+    else
+        gdk_x11_display_error_trap_pop_ignored(display);
+#else
+    (void)hold;
+#endif
+}
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(mTaskBarIcon, wxTaskBarIcon)
     EVT_MENU(TRAY_MENU_SHOWHIDE, mTaskBarIcon::OnHide)
     EVT_MENU(TRAY_MENU_NEW, mTaskBarIcon::OnNew)
@@ -21,9 +50,9 @@ wxBEGIN_EVENT_TABLE(mTaskBarIcon, wxTaskBarIcon)
     EVT_TASKBAR_MOVE(mTaskBarIcon::OnMouseMove)
 wxEND_EVENT_TABLE()
 
-mTaskBarIcon::mTaskBarIcon(const mViewContext *viewContext) : context(viewContext) {}
+mTaskBarIcon::mTaskBarIcon(const mViewContext *viewContext) : context(viewContext) { TrapTheTraysEnd(true); }
 
-mTaskBarIcon::~mTaskBarIcon() = default;
+mTaskBarIcon::~mTaskBarIcon() { TrapTheTraysEnd(false); }
 
 bool mTaskBarIcon::SetIcon(const wxBitmapBundle &newIcon, const wxString &newTooltip) {
     icon = newIcon;

@@ -62,7 +62,8 @@ public:
     // For the main timer at each speed sample, since GTK 3's tray icon sends
     // no mouse-move events: refreshes the tooltip while the icon is shown,
     // and brings the window back should the tray have gone away while it
-    // was hidden there.
+    // was hidden there. (The toolkit docks the icon in a tray that comes
+    // back by itself.)
     void RefreshFromTimer();
 
     // The tooltip for the current downloads: the program name, or the total

@@ -12,7 +12,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,4 +132,45 @@ TEST(mApplication, CataloguesAreLookedForBesideTheProgram) {
     EXPECT_EQ(dirs[0], "languages");
     EXPECT_TRUE(dirs[1].EndsWith("/languages"));
     EXPECT_TRUE(dirs[1].StartsWith("/"));
+}
+
+// A desktop session ends its programs with SIGTERM or SIGHUP, a terminal with
+// SIGINT: the program closes as by the window's own close, without asking,
+// and ends normally (the window's geometry, written by that close, shows it).
+TEST(mApplication, EndingSignalsCloseTheProgramWithoutConfirmation) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        if (wxFileExists(TestConfigPath()))
+            wxRemoveFile(TestConfigPath());
+        const std::string program = TARNVALE_PROGRAM;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Its own output stays out of this test's toolkit-warning check.
+            const int log = open(std::string((TestHomeDir() + "/program.log").fn_str()).c_str(),
+                                 O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            execl(program.c_str(), program.c_str(), "--notray", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Time to start up and show its window.
+        wxMilliSleep(2500);
+        kill(child, number);
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < 20000 && ended == 0; waited += 50) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                wxMilliSleep(50);
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "signal " << number << ": the program did not end";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << number << " killed it";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << number;
+        EXPECT_TRUE(wxFileExists(TestConfigPath()) && ReadTextFile(TestConfigPath()).Contains("width=")) << number;
+    }
 }

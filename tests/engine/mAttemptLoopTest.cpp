@@ -5,6 +5,7 @@
 #include "engine/mStreamSource.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -229,4 +230,62 @@ TEST_F(AttemptLoop, AMetalinkDocumentFetchedAgainLeavesTheFilesPartFilesAlone) {
     EXPECT_TRUE(Log().EndsWith("Error retrieving Metalink data\n")) << Log();
     EXPECT_EQ(ReadBytes(out + "/doc.metalink"), document);
     EXPECT_EQ(ReadBytes(parts + "/.file.iso.tarnvale0"), "bytes of the file itself");
+}
+
+namespace {
+
+// Simulated time that stops the download at a given moment, from inside a
+// sleep: as a user's stop that arrives between two looks of the part.
+class StoppingClock : public FakeClock {
+public:
+    void SleepMs(int ms) override {
+        FakeClock::SleepMs(ms);
+        if (record && NowMs() >= stopAt) {
+            record->SetAsStoped(false);
+            record = nullptr;
+        }
+    }
+    mDownloadFile *record = nullptr;
+    wxLongLong_t stopAt = 0;
+};
+
+} // namespace
+
+// The stop comes with the last sleep of the pause, after the pause's own
+// look at the status: the next attempt must not set the part active over it.
+TEST_F(AttemptLoop, AStopIsNeverLostToTheNextAttempt) {
+    harness.options.attempts = 5;
+    harness.options.attemptsTime = 1;
+    record = harness.AddDownload("file://" + dir + "/missing.bin", 1, dir);
+    record->PutOnQueue();
+    record->WaitSplit();
+    StoppingClock stopping;
+    stopping.record = record;
+    stopping.stopAt = stopping.NowMs() + 1000;
+    mPart part(record, 0, &harness.options, &harness.list, nullptr, stopping);
+    Loop(part, nullptr, nullptr).Run();
+    EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << Log();
+    EXPECT_EQ(Log(), "Looking for file missing.bin...\nFile not found.\n"
+                     "New attempt in 1 seconds\nCanceled.\n");
+}
+
+// A stored record without a destination is refused, never fetched into the
+// directory the program was started from.
+TEST_F(AttemptLoop, ARecordWithoutADestinationIsRefused) {
+    const std::string bytes = PatternBytes(1000);
+    WriteBytes(dir + "/src.bin", bytes);
+    const wxString cwd = MakeTestDir("cwd");
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(cwd));
+    for (const wxString &partDir : {wxString(), MakeTestDir("parts")}) {
+        harness.options.attempts = 3;
+        record = harness.AddDownload("file://" + dir + "/src.bin", 1, "", partDir);
+        Rerun();
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << partDir;
+        EXPECT_EQ(Log(), "The download has no destination directory: choose one in its properties.\n");
+        EXPECT_FALSE(FileExists(cwd + "/src.bin"));
+        EXPECT_FALSE(FileExists(cwd + "/.src.bin.tarnvale0"));
+        harness.list.RemoveDownloadRegister(record);
+    }
+    wxSetWorkingDirectory(before);
 }

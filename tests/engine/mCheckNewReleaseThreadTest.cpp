@@ -115,6 +115,9 @@ TEST(ReleaseVersion, ReadFromThePage) {
     EXPECT_EQ(mCheckNewReleaseThread::VersionValue("0.10.0"), 100);
     EXPECT_EQ(mCheckNewReleaseThread::VersionValue("0.6.0.7"), 60);
     EXPECT_EQ(mCheckNewReleaseThread::VersionValue("1..2"), 102);
+    // Numbers too large for any type are capped, never overflowed.
+    EXPECT_EQ(mCheckNewReleaseThread::VersionValue("99999999999999999999"), 100 * 999999999L);
+    EXPECT_EQ(mCheckNewReleaseThread::VersionValue("1.99999999999999999.9"), 100 + 10 * 999999999L + 9);
 }
 
 TEST_F(ReleaseCheck, OnlyANewerReleaseIsReported) {

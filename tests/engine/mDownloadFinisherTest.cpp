@@ -5,8 +5,12 @@
 #include "model/mMetalinkData.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,7 +58,8 @@ TEST_F(Finisher, AnUnsplitDownloadIsTheRenamedPartFile) {
     EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), 0);
     EXPECT_EQ(ReadBytes(destination + "/a.iso"), whole);
     EXPECT_FALSE(FileExists(part->PartFilePath(0)));
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+    // Marking it finished is the attempt loop's, after the follow-ups.
+    EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
     EXPECT_EQ(record->GetMD5(), DigestOf(whole));
     EXPECT_EQ(Log(), "Checking MD5...\nMD5 = " + DigestOf(whole) + "\nFinished\n");
     EXPECT_EQ(record->GetExposedName(), "a.iso");
@@ -70,6 +75,41 @@ TEST_F(Finisher, SplitPartsAreAppendedInOrderAndRemoved) {
         EXPECT_FALSE(FileExists(part->PartFilePath(i))) << i;
     EXPECT_TRUE(Log().StartsWith("Waiting for the other pieces...\nPutting all the pieces together...\n"
                                  "Checking MD5...\n"));
+}
+
+// An end of the program during the join must leave no truncated file under
+// the real name, and the part files as long as the file is not in place.
+TEST_F(Finisher, TheFileTakesItsNameOnlyWhenCompleteAndThePartsGoOnlyThen) {
+    Prepare({3000000, 3000000, 3000000, 3000001});
+    // What a join cut off earlier left behind is no part of the file.
+    WriteBytes(mDownloadFinisher(*part).JoiningPath(), "left by a join cut off");
+    const std::string target = std::string((destination + "/a.iso").fn_str());
+    std::vector<std::string> parts;
+    for (int i = 1; i < 4; ++i)
+        parts.push_back(std::string(part->PartFilePath(i).fn_str()));
+    std::atomic<bool> over{false}, partial{false}, partsGoneEarly{false};
+    std::thread watcher([&] {
+        struct stat st;
+        while (!over) {
+            bool allParts = true;
+            for (const std::string &p : parts)
+                allParts = allParts && stat(p.c_str(), &st) == 0;
+            const bool placed = stat(target.c_str(), &st) == 0;
+            if (placed && st.st_size != static_cast<off_t>(whole.size()))
+                partial = true;
+            if (!placed && !allParts)
+                partsGoneEarly = true;
+        }
+    });
+    EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), 0);
+    over = true;
+    watcher.join();
+    EXPECT_FALSE(partial);
+    EXPECT_FALSE(partsGoneEarly);
+    EXPECT_EQ(ReadBytes(destination + "/a.iso"), whole);
+    EXPECT_FALSE(FileExists(mDownloadFinisher(*part).JoiningPath()));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(FileExists(part->PartFilePath(i))) << i;
 }
 
 TEST_F(Finisher, ASplitOfOnePartIsTheRename) {
@@ -136,7 +176,8 @@ TEST_F(Finisher, TheMetalinkDigestIsComparedWithoutRegardToCase) {
         EXPECT_EQ(mDownloadFinisher(*part).FinishDownload(), matching ? 0 : -1);
         EXPECT_EQ(record->GetMD5(), DigestOf(whole)); // stored either way
         EXPECT_EQ(record->abortDownload, !matching);
-        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED);
+        // A wrong file never shows as finished, not even for an instant.
+        EXPECT_EQ(record->GetStatus(), STATUS_ACTIVE);
         if (matching)
             EXPECT_TRUE(Log().EndsWith("Comparing expected and calculated MD5...\nFile verified successfully\n"
                                        "Finished\n"));
@@ -167,4 +208,32 @@ TEST_F(Finisher, TheWaitEndsWhenTheOtherPartsHaveEnded) {
     mDownloadFinisher::WaitUntilAllFinished(*record, clock, false);
     last.join();
     EXPECT_GE(clock.NowMs(), 1000000 + 3000);
+}
+
+TEST_F(Finisher, PartFilesOnAnotherFileSystemAreJoinedThroughTheBuffer) {
+    // The kernel copies only within a file system: parts in memory (/dev/shm)
+    // and a destination on the disk take the copy through the join's buffer.
+    char pattern[] = "/dev/shm/tarnvale-parts-XXXXXX";
+    struct stat shm, home;
+    if (mkdtemp(pattern) == nullptr || stat(pattern, &shm) != 0 || stat(TestHomeDir().fn_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const wxString shmDir = pattern;
+    Prepare({700000, 900000, 3});
+    mDownloadFile *elsewhere = harness.AddDownload("file:///src/b.iso", 3, destination, shmDir);
+    mPart other(elsewhere, 0, &harness.options, &harness.list, nullptr, clock);
+    for (int i = 0; i < 3; ++i) {
+        elsewhere->partStartPoint[i] = record->partStartPoint[i].load();
+        elsewhere->partSize[i] = record->partSize[i].load();
+        elsewhere->partEnded[i] = i > 0;
+        WriteBytes(other.PartFilePath(i), ReadBytes(part->PartFilePath(i)));
+    }
+    elsewhere->totalSize = record->totalSize.load();
+    elsewhere->Split(true);
+    elsewhere->SetAsActive();
+    EXPECT_EQ(mDownloadFinisher(other).FinishDownload(), 0) << EngineHarness::LogText(elsewhere, 0);
+    EXPECT_EQ(ReadBytes(destination + "/b.iso"), whole);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(FileExists(other.PartFilePath(i))) << i;
+    wxFileName::Rmdir(shmDir, wxPATH_RMDIR_RECURSIVE);
 }

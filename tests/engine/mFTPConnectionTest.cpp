@@ -264,3 +264,18 @@ TEST_F(FTP, AStopEndsTheStepQuietly) {
     EXPECT_FALSE(mFTPConnection().Connect(*part, position));
     EXPECT_EQ(record->GetPartMessage(0), "");
 }
+
+// Every part's bytes come from the file the layout was made for: a file that
+// grows between the parts' connections fails the download, which never
+// finishes as a file matching no version of the server's.
+TEST_F(FTP, APartSeeingAnotherSizeThanTheLayoutFailsTheDownload) {
+    harness.options.attempts = 1;
+    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "grows-each/data-1000000.bin"), 3);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << EngineHarness::LogText(record, 1);
+    wxString logs;
+    for (int i = 1; i < 3; ++i)
+        logs += EngineHarness::LogText(record, i);
+    EXPECT_TRUE(logs.Contains("The file size has changed since the download began.")) << logs;
+    EXPECT_FALSE(FileExists(dest + "/data-1000000.bin"));
+}

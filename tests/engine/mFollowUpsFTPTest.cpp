@@ -179,9 +179,32 @@ TEST_F(FollowUps, AMetalinkFileNameGoesThroughTheNameRule) {
                         Metalink({{"../escape.bin", {Ftp("data-1.bin")}, ""}, {"sub/dir.bin", {Ftp("data-1.bin")}, ""}}),
                         "Not available", "file://" + src + "/names.metalink");
     ASSERT_TRUE(mFollowUps(p).AfterFinish());
-    EXPECT_EQ(record->GetName(), ".._escape.bin");
+    EXPECT_EQ(record->GetName(), "escape.bin");
     EXPECT_TRUE(p.reconnect);
     EXPECT_EQ(p.currentUrl.GetFullPath(), Ftp("data-1.bin"));
+}
+
+// A document must not plant a hidden file, nor grow the stored record and
+// the part's log by a name of a megabyte.
+TEST_F(FollowUps, HiddenAndHugeMetalinkFileNamesAreCut) {
+    const struct {
+        wxString name;
+        wxString expected;
+    } rows[] = {
+        {".bashrc", "bashrc"},
+        {" . .profile", "profile"},
+        {wxString('n', 1000000) + ".iso", wxString('n', 196) + ".iso"},
+        {"sub/..", "data-1.bin"}, // nothing left: the address names the file
+    };
+    int i = 0;
+    for (const auto &row : rows) {
+        const wxString doc = wxString::Format("hidden%d.metalink", ++i);
+        mPart &p = Finished(doc, Metalink({{row.name, {Ftp("data-1.bin")}, ""}}), "Not available",
+                            "file://" + src + "/" + doc);
+        ASSERT_TRUE(mFollowUps(p).AfterFinish()) << row.expected;
+        EXPECT_EQ(record->GetName(), row.expected);
+        EXPECT_LT(record->GetPartMessage(0).length(), 10000u);
+    }
 }
 
 TEST_F(FollowUps, OneDocumentCreatesABoundedNumberOfDownloads) {

@@ -9,6 +9,8 @@
 #include <wx/app.h>
 #include <wx/socket.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,15 +41,33 @@ protected:
     }
 
     // fileIndex: the document's entry, as the main window gives it to a
-    // further download (-1: none chosen yet).
+    // further download (-1: none chosen yet). Also keeps, in shownFinished,
+    // the names under which the record showed itself finished on the way (a
+    // save pass may come at any instant).
     mDownloadFile *Fetch(const wxString &name, int parts = 3, int fileIndex = -1) {
         mDownloadFile *record = harness.AddDownload(PeerUrl(Peer::Http, name), parts, dest);
         record->SetMetalinkFileIndex(fileIndex);
+        shownFinished.clear();
+        std::atomic<bool> over{false};
+        std::thread watcher([&] {
+            while (!over) {
+                if (record->GetStatus() == STATUS_FINISHED) {
+                    const wxString shown = record->GetName();
+                    if (shownFinished.empty() || shownFinished.back() != shown)
+                        shownFinished.push_back(shown);
+                }
+                std::this_thread::yield();
+            }
+        });
         EXPECT_EQ(harness.Start(record), mDownloadStarter::STARTED);
         EXPECT_TRUE(harness.WaitUntilFree(record, 90000)) << EngineHarness::LogText(record, 0);
+        over = true;
+        watcher.join();
         collector.Drain();
         return record;
     }
+
+    std::vector<wxString> shownFinished;
 
     EngineHarness harness;
     Collector collector;
@@ -65,6 +85,8 @@ TEST_F(HttpFollowUps, AMetalinkDocumentContinuesWithItsFirstFileAndAsksForTheOth
     EXPECT_FALSE(FileExists(dest + "/three-files.metalink"));
     EXPECT_TRUE(log.Contains("File verified successfully\n")) << log;
     EXPECT_EQ(collector.indexes, (std::vector<int>{1, 2}));
+    // The document itself never showed as a finished download.
+    EXPECT_EQ(shownFinished, (std::vector<wxString>{"first.bin"}));
 }
 
 TEST_F(HttpFollowUps, AWrongDigestFailsTheDownload) {
@@ -72,12 +94,14 @@ TEST_F(HttpFollowUps, AWrongDigestFailsTheDownload) {
     const wxString log = EngineHarness::LogText(doc, 0);
     EXPECT_TRUE(log.Contains("Error comparing MD5.\n")) << log;
     EXPECT_EQ(doc->GetStatus(), STATUS_ERROR);
+    EXPECT_TRUE(shownFinished.empty()) << shownFinished[0];
 }
 
 TEST_F(HttpFollowUps, PagesAreFollowedOrOfferedInTheBrowser) {
     mDownloadFile *moved = Fetch("location.html");
     EXPECT_EQ(moved->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(moved, 0);
     EXPECT_EQ(moved->GetName(), "data-500000.bin");
+    EXPECT_EQ(shownFinished, (std::vector<wxString>{"data-500000.bin"}));
     EXPECT_EQ(ReadBytes(dest + "/data-500000.bin"), PeerFileBytes("data-500000.bin"));
     EXPECT_TRUE(collector.opened.empty());
 
@@ -94,8 +118,8 @@ TEST_F(HttpFollowUps, PagesAreFollowedOrOfferedInTheBrowser) {
 TEST_F(HttpFollowUps, HostileAndLocalNamesInADocumentStayInTheDestination) {
     mDownloadFile *doc = Fetch("hostile-names.metalink", 1);
     EXPECT_EQ(doc->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(doc, 0);
-    EXPECT_EQ(doc->GetName(), ".._escape.bin");
-    EXPECT_TRUE(FileExists(dest + "/.._escape.bin"));
+    EXPECT_EQ(doc->GetName(), "escape.bin");
+    EXPECT_TRUE(FileExists(dest + "/escape.bin"));
     EXPECT_FALSE(FileExists(dest + "/../escape.bin"));
 
     mDownloadFile *local = Fetch("local.metalink", 1);

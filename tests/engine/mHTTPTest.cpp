@@ -70,7 +70,7 @@ protected:
 
 TEST_F(HttpClient, RequestsCarryTheirHeadersInOrder) {
     const mUrlName url("http://127.0.0.1:8080/dir/name%20x.bin?a=b");
-    const wxString common = "HOST: 127.0.0.1\r\n"
+    const wxString common = "HOST: 127.0.0.1:8080\r\n"
                             "ACCEPT: */*\r\n"
                             "User-Agent: Tarnvale\r\n"
                             "Range: bytes=0-\r\n"
@@ -110,6 +110,12 @@ TEST_F(HttpClient, RequestsCarryTheirHeadersInOrder) {
     http->BuildGetRequest(url, 0);
     EXPECT_TRUE(http->BuildGetRequest(mUrlName("http://h/f"), 4194310).StartsWith("GET /f HTTP/1.1\r\nHOST: h\r\n"));
     EXPECT_TRUE(http->LoggableRequest().Contains("Range: bytes=4194310-\r\n"));
+    // The scheme's own port is left out of the host; others are named.
+    EXPECT_TRUE(http->BuildGetRequest(mUrlName("http://h:80/f"), 0).Contains("\r\nHOST: h\r\n"));
+    EXPECT_TRUE(http->BuildGetRequest(mUrlName("http://h:18631/f"), 0).Contains("\r\nHOST: h:18631\r\n"));
+    http->UseProxy("");
+    EXPECT_TRUE(http->BuildGetRequest(mUrlName("ftp://h:21/f"), 0).Contains("\r\nHOST: h\r\n"));
+    EXPECT_TRUE(http->BuildGetRequest(mUrlName("ftp://h:2121/f"), 0).Contains("\r\nHOST: h:2121\r\n"));
 
     // In a proxy's request line the address's login is not logged.
     http->UseProxy("");
@@ -125,7 +131,7 @@ TEST_F(HttpClient, TheBytesOnTheWireAreTheRequestBuilt) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].bytes, "GET /t/" + tag.utf8_string() +
                                      "/plain/data-1.bin HTTP/1.1\r\n"
-                                     "HOST: 127.0.0.1\r\n"
+                                     "HOST: 127.0.0.1:" + std::to_string(PeerPort(Peer::HttpFault)) + "\r\n"
                                      "ACCEPT: */*\r\n"
                                      "User-Agent: Tarnvale\r\n"
                                      "Range: bytes=0-\r\n"

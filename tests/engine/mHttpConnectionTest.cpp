@@ -7,6 +7,7 @@
 #include "support/Peers.h"
 
 #include <gtest/gtest.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <vector>
@@ -245,6 +246,8 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const std::string common = "ACCEPT: */*\r\nUser-Agent: Tarnvale\r\nRange: bytes=0-\r\nPragma: no-cache\r\n"
                                "Connection: close\r\n\r\n";
     const std::string login = "Authorization: " + BasicAuthorization("tarnvale", "peerpass42") + "\r\n";
+    // Not the scheme's own port: the host names it.
+    const std::string here = "127.0.0.1:" + std::to_string(PeerPort(Peer::HttpFault));
 
     // A login is sent to its server, also where the server wants none.
     mDownloadFile *record = Add(Fault("fault/auth/data-1.bin"), 1, PeerUser(), PeerPassword());
@@ -266,11 +269,11 @@ TEST_F(HttpDownloads, RequestBytesAndWhereCredentialsGo) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].bytes, "GET /t/" + t + "/fault/auth/data-1.bin HTTP/1.1\r\n" + login +
-                                     "HOST: 127.0.0.1\r\n" + common);
-    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: 127.0.0.1\r\n" + common);
+                                     "HOST: " + here + "\r\n" + common);
+    EXPECT_EQ(requests[1].bytes, "GET /t/" + t + "/plain/data-1.bin HTTP/1.1\r\nHOST: " + here + "\r\n" + common);
     EXPECT_EQ(requests[2].bytes, "GET http://192.0.2.7:8080/t/" + t + "/plain/data-1.bin HTTP/1.1\r\n" + login +
                                      "Proxy-Authorization: " + BasicAuthorization("px", "pw") + "\r\n" +
-                                     "HOST: 192.0.2.7\r\n" + common);
+                                     "HOST: 192.0.2.7:8080\r\n" + common);
     // Logged masked.
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("px", "pw").substr(6)));
     EXPECT_FALSE(Log(record, 0).Contains(BasicAuthorization("tarnvale", "peerpass42").substr(6)));
@@ -367,8 +370,22 @@ TEST_F(HttpDownloads, ALoginStaysWithItsServer) {
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].bytes.find(login), std::string::npos);
-    EXPECT_NE(requests[1].bytes.find("HOST: localhost\r\n"), std::string::npos);
+    EXPECT_NE(requests[1].bytes.find("HOST: localhost:" + std::to_string(PeerPort(Peer::HttpFault)) + "\r\n"),
+              std::string::npos);
     EXPECT_FALSE(HasHeader(requests[1], "Authorization"));
+
+    // Nor does it follow a redirect to an FTP server: that one gets the
+    // anonymous login.
+    tag = RowTag("ftp");
+    record = Add(Fault("fault/location/ftp/data-1.bin"), 1, PeerUser(), PeerPassword());
+    Run(record);
+    ExpectFetched(record, "data-1.bin");
+    std::string commands;
+    for (const RecordedRequest &line : RecordedRequests(Peer::FtpFault, tag))
+        commands += line.bytes;
+    EXPECT_NE(commands.find("USER anonymous\r\n"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("USER tarnvale"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("peerpass42"), std::string::npos) << commands;
 
     // Basic authorization on nginx, with and without the login.
     record = Add(PeerUrl(Peer::Http, "auth/data-1000000.bin"), 4, PeerUser(), PeerPassword());
@@ -389,18 +406,20 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
         {Fault("fault/disposition/unquoted-semicolon/data-1.bin"), "served.bin"},
         {Fault("fault/disposition/upper/data-1.bin"), "Upper.bin"},
         {Fault("fault/disposition/blank/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/dotdot-path/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/dotdot-path/data-1.bin"), "escape.bin"},
         {Fault("fault/disposition/dotdot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/dot/data-1.bin"), "data-1.bin"},
         {Fault("fault/disposition/empty/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/slash/data-1.bin"), "a_b.bin"},
-        {Fault("fault/disposition/absolute/data-1.bin"), "_etc_passwd"},
-        {Fault("fault/disposition/backslash/data-1.bin"), ".._escape.bin"},
+        {Fault("fault/disposition/slash/data-1.bin"), "b.bin"},
+        {Fault("fault/disposition/absolute/data-1.bin"), "passwd"},
+        {Fault("fault/disposition/backslash/data-1.bin"), "escape.bin"},
+        // No hidden file is planted in the destination (the home directory by default).
+        {Fault("fault/disposition/hidden/data-1.bin"), "bash_profile"},
         {Fault("fault/disposition/star/data-1.bin"), "a_b_.bin"},
         {Fault("fault/disposition/control/data-1.bin"), "a_b.bin"},
         {Fault("fault/disposition/latin1/data-1.bin"), wxString::FromUTF8("caf\xc3\xa9.bin")},
         {Fault("fault/disposition/utf8/data-1.bin"), "data-1.bin"},
-        {Fault("fault/disposition/long/data-1.bin"), "data-1.bin"},
+        {Fault("fault/disposition/long/data-1.bin"), wxString('x', 196) + ".bin"},
         // A redirect to a directory names nothing: the name stays.
         {Fault("fault/location/slash/data-1.bin"), "data-1.bin"},
     };
@@ -416,6 +435,7 @@ TEST_F(HttpDownloads, ServerNamesFollowTheNameRule) {
     // Nothing landed beside the destination.
     EXPECT_FALSE(FileExists(TestHomeDir() + "/escape.bin"));
     EXPECT_FALSE(FileExists(out + "/a/b.bin"));
+    EXPECT_FALSE(FileExists(out + "/.bash_profile"));
 }
 
 TEST_F(HttpDownloads, ServersWithoutRangesAreFetchedWhole) {
@@ -495,7 +515,9 @@ TEST_F(HttpDownloads, AFileThatChangedSizeStartsOver) {
 // The check runs on part 0's first usable reply of a start, also when that
 // comes on a later attempt (here from the second mirror).
 TEST_F(HttpDownloads, TheSizeCheckDoesNotDependOnTheAttempt) {
-    harness.options.attempts = 3;
+    // The later parts take the mirrors in turn too: enough attempts that
+    // none of them runs out on the failing one.
+    harness.options.attempts = 10;
     mUrlList *urls = new mUrlList;
     urls->Append(new mUrlName(Fault("fault/status/503/data-1000000.bin")));
     urls->Append(new mUrlName(Fault("fault/grows/data-1000000.bin")));
@@ -563,3 +585,68 @@ TEST_F(HttpDownloads, HeadersAndBodiesOfEveryShape) {
 }
 
 } // namespace
+
+// Part 0's retry answered with an HTML page (a busy server's apology) is a
+// failed attempt, not a finished page: the download goes on and finishes
+// with the file's own bytes.
+TEST_F(HttpDownloads, AnHtmlReplyToARetryIsAFailureNotAFinishedPage) {
+    harness.options.attempts = 5;
+    harness.options.attemptsTime = 0;
+    mDownloadFile *record = Add(Fault("fault/html-retry/data-4194311.bin"), 4);
+    Run(record);
+    ExpectFetched(record, "data-4194311.bin");
+    EXPECT_FALSE(Log(record, 0).Contains("You have downloaded a HTML file")) << Log(record, 0);
+    EXPECT_FALSE(FileExists(PartFile(record, 1)));
+}
+
+// A later part whose range keeps failing ends the download as failed after
+// the configured attempts: it never retries for ever behind a part 0 that
+// has long finished its own range.
+TEST_F(HttpDownloads, ALaterPartsFailuresAreBounded) {
+    harness.options.attempts = 3;
+    harness.options.attemptsTime = 0;
+    for (const char *variant : {"503", "cut", "wrong-206"}) {
+        FreshDestination();
+        partDir = MakeTestDir(wxString("parts-") + variant); // failed rows keep their part files
+        tag = RowTag(variant);
+        mDownloadFile *record = Add(Fault(wxString("fault/later/") + variant + "/data-1000000.bin"), 2);
+        Run(record);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << variant << Log(record, 1);
+        size_t later = 0;
+        for (const RecordedRequest &request : Requests())
+            later += request.bytes.find("Range: bytes=0-") == std::string::npos;
+        EXPECT_LE(later, 3u) << variant;
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A stop is seen within about a second in every phase, however the server
+// misbehaves: a header that trickles in, an FTP server that accepts and never
+// greets, a data connection that stalls (HTTP and FTP).
+TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
+    const struct {
+        const char *what;
+        wxString address;
+        const char *phase; // in part 0's log once the server keeps it waiting
+    } rows[] = {
+        {"trickling header", Fault("fault/trickle/data-1.bin"), "Range: bytes=0-"},
+        {"silent FTP server", wxString::Format("ftp://127.0.0.1:%d/t/%s/x.bin", PeerPort(Peer::HttpFault), tag),
+         "Trying to connect"},
+        {"stalled HTTP body", Fault("fault/stall/data-1000000.bin"), "Copying file"},
+        {"stalled FTP data", FaultUrl(Peer::FtpFault, tag, "stall/data-1000000.bin"), "Copying file"},
+    };
+    for (const auto &row : rows) {
+        FreshDestination();
+        mDownloadFile *record = Add(row.address, 1);
+        ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        EXPECT_TRUE(harness.WaitFor([&] { return Log(record, 0).Contains(row.phase); }, 20000)) << row.what;
+        wxMilliSleep(1500);
+        ASSERT_FALSE(record->IsFree()) << row.what << Log(record, 0);
+        const wxLongLong_t stopped = wxGetLocalTimeMillis().GetValue();
+        record->SetAsStoped(false);
+        ASSERT_TRUE(harness.WaitUntilFree(record, 60000)) << row.what;
+        EXPECT_LT(wxGetLocalTimeMillis().GetValue() - stopped, 2500) << row.what << Log(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << row.what;
+        harness.list.RemoveDownloadRegister(record);
+    }
+}

@@ -71,13 +71,14 @@ TEST(HttpFields, DispositionNames) {
         {"attachment; FILENAME=\"Upper.bin\"", "Upper.bin"},
         {"attachment; filename=\"two words.bin\"", ""}, // cut at the blank: one quote left
         {"attachment; filename=\"unclosed.bin", ""},
-        {"attachment; filename=\"../escape.bin\"", ".._escape.bin"},
+        {"attachment; filename=\"../escape.bin\"", "escape.bin"},
         {"attachment; filename=\"..\"", ""},
         {"attachment; filename=\".\"", ""},
         {"attachment; filename=\"\"", ""},
-        {"attachment; filename=\"a/b.bin\"", "a_b.bin"},
-        {"attachment; filename=\"/etc/passwd\"", "_etc_passwd"},
-        {"attachment; filename=\"..\\escape.bin\"", ".._escape.bin"},
+        {"attachment; filename=\"a/b.bin\"", "b.bin"},
+        {"attachment; filename=\"/etc/passwd\"", "passwd"},
+        {"attachment; filename=\"..\\escape.bin\"", "escape.bin"},
+        {"attachment; filename=\".bash_profile\"", "bash_profile"},
         {"attachment; filename=\"a*b?.bin\"", "a_b_.bin"},
         {"attachment; filename=\"a\x01" "b.bin\"", "a_b.bin"},
         {"attachment; filename*=UTF-8''caf%C3%A9.bin", ""},
@@ -90,8 +91,8 @@ TEST(HttpFields, DispositionNames) {
     // Bytes 0x80..0xFF arrive as the characters U+0080..U+00FF.
     EXPECT_EQ(mHttpFields::ServerFileName(mHttpFields::DispositionName(wxString::FromUTF8("filename=\"caf\xc3\xa9.bin\""))),
               wxString::FromUTF8("caf\xc3\xa9.bin"));
-    // Longer than a part file's name may grow: not taken.
-    EXPECT_EQ(mHttpFields::ServerFileName(wxString('x', 300) + ".bin"), "");
+    // Longer than a part file's name may grow: cut, the extension kept.
+    EXPECT_EQ(mHttpFields::ServerFileName(wxString('x', 300) + ".bin"), wxString('x', 196) + ".bin");
     EXPECT_EQ(mHttpFields::ServerFileName(wxString('x', 196) + ".bin"), wxString('x', 196) + ".bin");
 }
 
@@ -108,6 +109,8 @@ TEST(HttpFields, LocationsResolveAgainstTheCurrentAddress) {
         {"/", true, "http://u:p@127.0.0.1:8080/"},
         {"//other:81/a/b.bin", true, "http://other:81/a/b.bin"},
         {"http://localhost:8080/z.bin", true, "http://localhost:8080/z.bin"},
+        {"HTTP://localhost:8080/Z.bin", true, "http://localhost:8080/Z.bin"},
+        {"FILE:///etc/passwd", false, nullptr},
         {"ftp://127.0.0.1:21/f.bin", true, "ftp://127.0.0.1:21/f.bin"},
         {"www.example.org/w.bin", true, "http://www.example.org/w.bin"},
         {"?from=redirect", true, "http://u:p@127.0.0.1:8080/t/tag/fault/location/relative/sub/x.bin?from=redirect"},

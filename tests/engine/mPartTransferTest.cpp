@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <wx/wfstream.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 class PartTransfer : public testing::Test {
@@ -66,6 +69,49 @@ TEST_F(PartTransfer, AnUnlimitedPartMovesOneBufferPerMillisecond) {
     EXPECT_EQ(record->partCompleted[1], 102400);
     const wxString log = EngineHarness::LogText(record, 1);
     EXPECT_TRUE(log.Contains("Copying file...\nFinished this piece\n")) << log;
+}
+
+namespace {
+
+// Bytes from memory, one read taking 50 ms: notes the simulated time of
+// every read.
+class StallingSource : public mPartSource {
+public:
+    StallingSource(FakeClock &clock, std::vector<wxLongLong_t> &times) : clock(clock), times(times) {}
+    bool Open(mPart &) override { return true; }
+    size_t Read(void *buffer, size_t size) override {
+        times.push_back(clock.NowMs());
+        if (times.size() == 3)
+            clock.Advance(50);
+        std::memset(buffer, 'x', size);
+        return size;
+    }
+
+private:
+    FakeClock &clock;
+    std::vector<wxLongLong_t> &times;
+};
+
+} // namespace
+
+TEST_F(PartTransfer, AfterASlowReadAPartCatchesUpByAFewReadsOnly) {
+    Prepare(2, 100 * 1024);
+    std::vector<wxLongLong_t> times;
+    const wxLongLong_t start = record->partStartPoint[1];
+    ASSERT_EQ(mPartTransfer(*part).DownloadPart(std::make_unique<StallingSource>(clock, times), start,
+                                                start + record->partSize[1]),
+              0);
+    ASSERT_EQ(times.size(), 100u);
+    // Never two reads in one millisecond but just after the stall, and
+    // never more reads than milliseconds since the copy began.
+    int sameMs = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        if (times[i] == times[i - 1])
+            ++sameMs;
+        EXPECT_LE(static_cast<wxLongLong_t>(i), times[i] - times[0] + 1) << i;
+    }
+    EXPECT_GE(sameMs, 1);
+    EXPECT_LE(sameMs, 5);
 }
 
 TEST_F(PartTransfer, PacingPerDownloadGivesEachPartItsShare) {
@@ -130,7 +176,7 @@ TEST_F(PartTransfer, FailuresOfTheSourceAndThePartFile) {
                     .Contains("Error opening file " + dir + "/missing/.source.bin.tarnvale1.\n"));
 }
 
-TEST_F(PartTransfer, ASilentSourceFailsAfterThreeThousandEmptyReads) {
+TEST_F(PartTransfer, ASilentSourceFailsAfterThreeSecondsWithoutAByte) {
     Prepare(2, 5000);
     WriteBytes(source, bytes.substr(0, 7000)); // the file ends inside part 1
     int result = -2;

@@ -225,3 +225,32 @@ TEST(MyUtilFunctions, SafeFileName) {
     for (const Case &c : cases)
         EXPECT_EQ(MyUtilFunctions::SafeFileName(c.name), c.expected) << Utf8(c.name);
 }
+
+// Names from servers and documents: the last segment, never hidden, bounded.
+TEST(MyUtilFunctions, OutsideFileName) {
+    const wxString cyrillic = wxString::FromUTF8("\xD0\x9F");  // two UTF-8 bytes
+    struct Case {
+        wxString name;
+        wxString expected;
+    } cases[] = {
+        {"report.pdf", "report.pdf"},
+        {".bash_profile", "bash_profile"},
+        {" \t..  .x", "x"},
+        {"../escape.bin", "escape.bin"},
+        {"a\\b\\.ssh", "ssh"},
+        {"/etc/", "fallback"},
+        {"..", "fallback"},
+        {"", "fallback"},
+        {"a*b?\x01.bin", "a_b__.bin"},
+        {"two words.bin", "two words.bin"},
+        {wxString('x', 300) + ".bin", wxString('x', 196) + ".bin"},
+        {wxString('x', 300) + ".a-very-long-extension", wxString('x', 200)},
+        // Cut at a character, never inside one.
+        {"a" + wxString(cyrillic[0], 150), "a" + wxString(cyrillic[0], 99)},
+    };
+    for (const Case &c : cases) {
+        const wxString name = MyUtilFunctions::OutsideFileName(c.name, "fallback");
+        EXPECT_EQ(name, c.expected) << Utf8(c.name.Left(40));
+        EXPECT_LE(name.utf8_string().size(), MyUtilFunctions::MAX_OUTSIDE_NAME_BYTES);
+    }
+}

@@ -1,8 +1,10 @@
 #include "model/mConfiguration.h"
+#include "model/mSecretStore.h"
 #include "model/mConstants.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 #include <wx/filename.h>
 
 #include <sys/stat.h>
@@ -95,6 +97,41 @@ TEST(mConfiguration, SecretsAreStoredProtectedAndPlainOnesStillRead) {
     // Values from older files are plain and come back unchanged, even odd ones.
     for (const char *plain : {"hunter2", "", "{TV1}", "{TV1}not base64!"})
         EXPECT_EQ(mUnprotectSecret(plain), plain) << plain;
+}
+
+namespace {
+
+// Counts what reaches the toolkit's log while it lives.
+class CountingLog : public wxLog {
+public:
+    CountingLog() : previous(wxLog::SetActiveTarget(this)) {}
+    ~CountingLog() override { wxLog::SetActiveTarget(previous); }
+    void DoLogTextAtLevel(wxLogLevel, const wxString &text) override { texts.Add(text); }
+    wxArrayString texts;
+
+private:
+    wxLog *previous;
+};
+
+} // namespace
+
+TEST(mConfiguration, WithoutAKeyringSecretsKeepTheProtectedFormAndTheLogSaysSoOnce) {
+    // The test process has no session bus (PrepareTestProcess).
+    mSecretStore::Reset();
+    CountingLog log;
+    const wxString first = mProtectSecret("s3cret");
+    const wxString second = mProtectSecret("other", first);
+    EXPECT_TRUE(first.StartsWith("{TV1}")) << first;
+    EXPECT_TRUE(second.StartsWith("{TV1}")) << second;
+    EXPECT_EQ(mUnprotectSecret(second), "other");
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_NE(log.texts[0].Find("keyring"), wxNOT_FOUND) << log.texts[0];
+    // A keyring reference that cannot be resolved loses nothing: it is read
+    // and stored again as it stands.
+    const wxString reference = "{TVK1}0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(mUnprotectSecret(reference), reference);
+    EXPECT_EQ(mProtectSecret(reference, reference), reference);
+    EXPECT_EQ(log.texts.size(), 1u);
 }
 
 TEST(mConfiguration, AFileChangedOnDiskIsReadAgain) {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -137,6 +140,47 @@ TEST(RecordThreads, RenamesOnPartThreadsWhileTheGuiChangesTheList) {
     for (bool more = config->GetFirstGroup(group, cookie); more; more = config->GetNextGroup(group, cookie))
         groups.insert(group.Lower());
     EXPECT_EQ(groups, names);
+}
+
+// The timer files finished records while it holds one configuration access,
+// and removes them from the list under it; part threads rename meanwhile.
+// With two lock orders the threads would wait for each other for good.
+TEST(RecordThreads, ListChangesUnderAConfigurationAccessMeetRenames) {
+    mDownloadList list;
+    list.DeleteContents(true);
+    std::vector<mDownloadFile *> renamed;
+    for (int i = 0; i < 4; ++i)
+        renamed.push_back(list.NewDownloadRegister(Urls(wxString::Format("http://h/p%d.iso", i)), "/d", "", -1, 1,
+                                                   "", "", "", "", "", 0, 0, 0));
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&list, &finished, record = renamed[i], i] {
+            for (int round = 0; round < 200; ++round)
+                list.ChangeName(record, wxString::Format("n%d-%d.iso", i, round));
+            ++finished;
+        });
+    }
+    threads.emplace_back([&list, &finished] {
+        for (int round = 0; round < 200; ++round) {
+            mConfiguration open;
+            mDownloadFile *other = list.NewDownloadRegister(Urls(wxString::Format("http://h/f%d.iso", round)), "/d",
+                                                            "", -1, 1, "", "", "", "", "", 0, 0, 0);
+            other->RegisterListItemOnDisk(open);
+            list.RemoveDownloadRegister(other);
+        }
+        ++finished;
+    });
+    // A deadlock never ends: the test reports it instead of hanging.
+    for (int waited = 0; finished < 5 && waited < 30000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (finished < 5) {
+        ADD_FAILURE() << "the threads wait for each other's locks";
+        fflush(stdout);
+        std::_Exit(1);
+    }
+    for (std::thread &t : threads)
+        t.join();
 }
 
 TEST(RecordThreads, ConfigurationAccessesNeverLoseAWrite) {

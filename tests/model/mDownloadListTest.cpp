@@ -93,10 +93,14 @@ TEST_F(DownloadList, ChangeNameTakesTheFirstFreeNameOfTheSeries) {
     list.ChangeName(third, "a.iso");
     EXPECT_EQ(third->GetName(), "3-a.iso");
 
-    // Letter case only: the record itself matches.
-    mDownloadFile *own = Register("http://h/File.iso");
-    list.ChangeName(own, "file.iso");
-    EXPECT_EQ(own->GetName(), "2-file.iso");
+    // Letter case only: the record itself is no collision.
+    mDownloadFile *own = Register("http://h/File.ZIP");
+    list.ChangeName(own, "file.zip");
+    EXPECT_EQ(own->GetName(), "file.zip");
+    // Another record of that name in other letters still is.
+    mDownloadFile *other = Register("http://h/x.bin");
+    list.ChangeName(other, "FILE.zip");
+    EXPECT_EQ(other->GetName(), "2-FILE.zip");
 }
 
 TEST_F(DownloadList, ChangeNameDeletesTheOldGroupButNeverOtherGroups) {

@@ -55,7 +55,7 @@ void PrintTo(const EntryCase &c, std::ostream *os) {
 const EntryCase kEntries[] = {
     {"three-files.metalink", 0, 3, "alpha.iso",
      "http://mirror1.example.org/alpha.iso ftp://mirror2.example.org/pub/alpha.iso "
-     "http://mirror1.example.org/alpha.iso"},
+     "http://caps.example.org/alpha.iso http://mirror1.example.org/alpha.iso"},
     {"three-files.metalink", 1, 3, "beta.iso", "http://example.org/beta.iso"},
     {"three-files.metalink", 2, 3, "gamma.iso", "ftp://example.org/gamma.iso"},
     {"three-files.metalink", 3, 0, "", ""},

@@ -105,6 +105,37 @@ TEST(mOptions, StoredValuesLoadAndBrokenNumbersAreBroughtIntoRange) {
     EXPECT_EQ(again.GetProxy().authString, "Basic YWxpY2U6c2VjcmV0");
 }
 
+// A hand-edited file's huge numbers come back at the top of the options
+// dialog's ranges: no 2 GB read buffer per part, no timer that never ticks.
+TEST(mOptions, LoadedNumbersAreClampedAtTheTopOfTheirRanges) {
+    const struct {
+        const wxString key;
+        int mOptions::*plain;
+        std::atomic<int> mOptions::*shared;
+        int top;
+    } rows[] = {
+        {OPT_READBUFFERSIZE_REG, nullptr, &mOptions::readBufferSize, 10240},
+        {OPT_TIMERINTERVAL_REG, &mOptions::timerInterval, nullptr, 1000},
+        {OPT_ATTEMPTS_REG, nullptr, &mOptions::attempts, 1000},
+        {OPT_ATTEMPTS_TIME_REG, nullptr, &mOptions::attemptsTime, 100},
+        {OPT_SIMULTANEOUS_REG, &mOptions::simultaneous, nullptr, 100},
+        {OPT_GRAPH_HOWMANYVALUES_REG, &mOptions::graphHowManyValues, nullptr, 1000},
+        {OPT_GRAPH_REFRESHTIME_REG, &mOptions::graphRefreshTime, nullptr, 2000},
+        {OPT_GRAPH_SCALE_REG, &mOptions::graphScale, nullptr, 100000},
+        {OPT_GRAPH_TEXTAREA_REG, &mOptions::graphTextArea, nullptr, 200},
+        {OPT_GRAPH_SPEEDFONTSIZE_REG, &mOptions::graphSpeedFontSize, nullptr, 30},
+        {OPT_GRAPH_HEIGHT_REG, &mOptions::graphHeight, nullptr, 200},
+        {OPT_GRAPH_LINEWIDTH_REG, &mOptions::graphLineWidth, nullptr, 10},
+    };
+    for (const auto &row : rows)
+        mConfiguration::Configurations(CONFIG_WRITE, row.key, 2147483647);
+    mConfiguration::Configurations(CONFIG_WRITE, OPT_READBUFFERSIZE_REG, 2000000000);
+    mOptions o;
+    o.Load();
+    for (const auto &row : rows)
+        EXPECT_EQ(row.plain ? o.*row.plain : (o.*row.shared).load(), row.top) << row.key;
+}
+
 TEST(mOptions, ColourText) {
     const mColour red(255, 0, 0);
     struct Case {

@@ -50,13 +50,15 @@ const UrlCase kCases[] = {
     {"//srv/share/f", "file:////srv/share/f", LOCAL_FILE, "", "0", "f", "f", "//srv/share/",
      true},
 
-    // A scheme in other letter case keeps its letters and has no type of its own.
-    {"HTTP://example.org/a", "HTTP://example.org/a", -1, "example.org", "0", "a", "a", "/", true},
+    // Schemes are case-insensitive: written in lower case, typed as usual.
+    {"HTTP://example.org/a", "http://example.org/a", HTTP, "example.org", "80", "a", "a", "/", true},
+    {"Ftp://example.org/a", "ftp://example.org/a", FTP, "example.org", "21", "a", "a", "/", true},
+    {"FILE:///tmp/a", "file:/tmp/a", LOCAL_FILE, "", "0", "a", "a", "/tmp/", true},
 
     // Schemes we cannot fetch keep their text and are refused.
     {"https://host/x", "https://host/x", -1, "host", "0", "x", "x", "/", false},
     {"sftp://h/x", "sftp://h/x", -1, "h", "0", "x", "x", "/", false},
-    {"HTTPS://h/x", "HTTPS://h/x", -1, "h", "0", "x", "x", "/", false},
+    {"HTTPS://h/x", "https://h/x", -1, "h", "0", "x", "x", "/", false},
     {"localhost:/x", "localhost:/x", -1, "", "0", "x", "x", "/", false},
 
     // Ports.

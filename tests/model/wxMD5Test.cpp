@@ -182,3 +182,11 @@ TEST(wxMD5, YieldingGivesTheSameDigest) {
     const wxString path = WriteFile("big", bytes);
     EXPECT_EQ(Utf8(wxMD5(wxFileName(path)).GetDigest(true)), CoreDigest(bytes.data(), bytes.size(), 16384));
 }
+
+TEST(wxMD5, PiecesThatFillStartedBlocksOrSpanSeveralGiveTheSameDigest) {
+    const std::vector<unsigned char> bytes = Bytes(1000);
+    const std::string whole = CoreDigest(bytes.data(), bytes.size(), bytes.size());
+    EXPECT_EQ(whole, Md5sum(WriteFile("pieces.bin", bytes)));
+    for (size_t piece : {3, 63, 64, 65, 127, 128, 999})
+        EXPECT_EQ(CoreDigest(bytes.data(), bytes.size(), piece), whole) << "pieces of " << piece;
+}

@@ -66,6 +66,15 @@ a 200 of length 0.
   fault/drop/NAME            the tag's first request for NAME: the header and half
                              the body, then the connection closes; later ones proper
   fault/drop-always/NAME     every request drops so
+  fault/html-retry/NAME      the tag's first request for NAME: the header of a proper
+                             reply and 1000 bytes, then the connection closes; the first
+                             request from a byte in the file's first quarter (a part 0
+                             retry) then gets a 200 text/html page; the rest proper
+  fault/trickle/NAME         the header of a reply, a byte every 0.2 s, and no more
+  fault/later/VARIANT/NAME   a proper reply to a request from byte 0 (or without Range);
+                             every request from a later byte fails: VARIANT 503 (a 503),
+                             cut (the header of a proper reply and one byte, then the
+                             connection closes), wrong-206 (a 206 from one byte later)
   fault/wrong-range-offset/NAME  squid's FTP gateway: bytes=0- gives a 200 without
                              range headers; bytes=S- a 206 claiming "bytes S-END/SIZE"
                              and SIZE-S bytes, whose body starts at 2S (and so is
@@ -112,6 +121,7 @@ DISPOSITIONS = {
     b"slash": b'attachment; filename="a/b.bin"',
     b"absolute": b'attachment; filename="/etc/passwd"',
     b"backslash": b'attachment; filename="..\\escape.bin"',
+    b"hidden": b'attachment; filename=".bash_profile"',
     b"star": b'attachment; filename="a*b?.bin"',
     b"control": b'attachment; filename="a\x01b.bin"',
     b"latin1": b'attachment; filename="caf\xe9.bin"',
@@ -264,8 +274,8 @@ class Handler(socketserver.BaseRequestHandler):
         headers.append((b"Connection", b"close"))
         self.send(self.head(200, headers, version=version) + body)
 
-    def partial_then(self, req, body, name, after):
-        """The header of a proper reply and half its body, then AFTER."""
+    def partial_then(self, req, body, name, after, cut=None):
+        """The header of a proper reply and half its body (CUT bytes), then AFTER."""
         rng = req.range()
         start = rng[0] if rng and rng[0] < len(body) else 0
         rest = body[start:]
@@ -275,7 +285,7 @@ class Handler(socketserver.BaseRequestHandler):
             code = 206
             headers.append((b"Content-Range", b"bytes %d-%d/%d" % (start, len(body) - 1, len(body))))
         headers += [(b"Content-Length", b"%d" % len(rest)), (b"Connection", b"close")]
-        self.send(self.head(code, headers) + rest[:len(rest) // 2])
+        self.send(self.head(code, headers) + rest[:len(rest) // 2 if cut is None else cut])
         after()
 
     def stall(self):
@@ -326,7 +336,8 @@ class Handler(socketserver.BaseRequestHandler):
         files = server.files
         # Scenarios that take one argument before the file name.
         arg = None
-        if scenario in (b"redirect-count", b"redirect-status", b"location", b"disposition", b"status"):
+        if scenario in (b"redirect-count", b"redirect-status", b"location", b"disposition", b"status",
+                        b"later"):
             if len(rest) < 2:
                 self.text(404, b"missing argument")
                 return
@@ -424,6 +435,35 @@ class Handler(socketserver.BaseRequestHandler):
                 self.partial_then(req, body, name, lambda: None)
             else:
                 self.proper(req, body, name)
+        elif scenario == b"html-retry":
+            rng = req.range()
+            start = rng[0] if rng else 0
+            count = server.counter.next(key)
+            if count == 0:
+                self.partial_then(req, body, name, lambda: None, cut=1000)
+            elif 0 < start < len(body) // 4 and server.counter.next(key + (b"page",)) == 0:
+                self.reply(200, [(b"Content-Type", b"text/html")], PAGE % b"Busy, try later")
+            else:
+                self.proper(req, body, name)
+        elif scenario == b"trickle":
+            # The status line a byte every 0.2 s: a header of half a minute.
+            for byte in self.head(200, [(b"Content-Length", b"%d" % len(body))])[:150]:
+                self.send(bytes([byte]))
+                time.sleep(0.2)
+        elif scenario == b"later":
+            rng = req.range()
+            if not rng or rng[0] == 0:
+                self.proper(req, body, name)
+            elif arg == b"503":
+                self.text(503, b"busy")
+            elif arg == b"cut":
+                self.partial_then(req, body, name, lambda: None, cut=1)
+            elif arg == b"wrong-206":
+                self.reply(206, [(b"Content-Type", content_type(name)), (b"Accept-Ranges", b"bytes"),
+                                 (b"Content-Range", b"bytes %d-%d/%d" % (rng[0] + 1, len(body) - 1, len(body)))],
+                           body[rng[0] + 1:])
+            else:
+                self.text(404, b"no such later variant")
         elif scenario == b"wrong-range-offset":
             self.wrong_offset(req, body, name)
         elif scenario == b"range-from-zero":

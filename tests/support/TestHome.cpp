@@ -43,6 +43,13 @@ void PrepareTestProcess() {
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     tzset();
+    // No test touches the keyring of the desktop it runs on: the session bus
+    // is hidden, and only the keyring tests, which run a bus of their own,
+    // take it back (KeyringTestBus).
+    if (const char *bus = getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("TARNVALE_TEST_SESSION_BUS", bus, 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 void InstallTestHarness() {
