@@ -5,6 +5,7 @@
 #include "app/mMainFrame.h"
 #include "app/mSignalClose.h"
 #include "model/mConfiguration.h"
+#include "model/mConstants.h"
 #include "model/mOptions.h"
 #include "resources/InitXmlResource.h"
 
@@ -120,6 +121,7 @@ bool mApplication::OnInit() {
     if (!cmdParser->Found("hide")) // a hidden start shows no window, not even this one
         LearnWindowDecorations();
     locales = std::make_unique<mLocales>(CatalogueDirectories());
+    RestoreLanguage(*locales);
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
     frame->UseLocales(locales.get());
     appIcon = frame->ProgramIcon();
@@ -205,6 +207,12 @@ wxArrayString mApplication::CatalogueDirectories() {
 }
 
 void mApplication::SetLanguage(int storedCode) { InstallLanguage(*locales, storedCode); }
+
+void mApplication::RestoreLanguage(mLocales &locales) {
+    const int stored = Configurations(4, LANGUAGE_REG, 0);
+    if (stored != 0)
+        InstallLanguage(locales, stored);
+}
 
 void mApplication::InstallLanguage(mLocales &locales, int storedCode) {
     // Composed while the current language is still in effect.

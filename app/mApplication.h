@@ -61,6 +61,10 @@ public:
     // The same on a given set of locales (the member above passes
     // `locales`; the main window calls this one).
     static void InstallLanguage(mLocales &locales, int storedCode);
+    // At start-up, before any window: the language chosen in an earlier run
+    // (its menu item is ticked, so its texts show too). The system's default
+    // (0) makes no locale.
+    static void RestoreLanguage(mLocales &locales);
 
     // The command-line table, on a parser that has not parsed yet.
     static void DescribeCommandLine(wxCmdLineParser &parser);

@@ -6,6 +6,7 @@
 #include "app/mLocales.h"
 #include "app/mNotebook.h"
 #include "model/mConfiguration.h"
+#include "model/mConstants.h"
 #include "support/TestHome.h"
 #include "views/mInProgressList.h"
 
@@ -135,6 +136,19 @@ TEST(mLocales, ASwitchKeepsTheLocalesThatTextsCameFrom) {
     ASSERT_TRUE(locales.Install(87));
     EXPECT_EQ(locales.Locales(), 3u) << "no locale is deleted while the program runs";
     EXPECT_EQ(german, "Fehler...") << "a text translated before the switches is still there";
+}
+
+// The language chosen in an earlier run shows at the next start, not only
+// its tick in the menu.
+TEST(mApplication, TheStoredLanguageIsRestoredAtStartUp) {
+    ASSERT_TRUE(TestLocalesAvailable());
+    mLocales locales(TestCatalogueDirectories());
+    mApplication::RestoreLanguage(locales); // nothing stored: the system's default, no locale
+    EXPECT_EQ(locales.Locales(), 0u);
+    mApplication::Configurations(5, LANGUAGE_REG, 87);
+    mApplication::RestoreLanguage(locales);
+    EXPECT_EQ(wxGetTranslation("Error..."), "Fehler...");
+    ASSERT_TRUE(locales.Install(56));
 }
 
 TEST(LanguageSwitch, OneLanguageItemIsTicked) {
