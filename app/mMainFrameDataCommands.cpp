@@ -205,7 +205,7 @@ void mMainFrame::MoveFinished(const wxString &group, const wxString &directory) 
     if (!source.empty() && !wxFileExists(source)) {
         const int answer = wxMessageBox(_("The file isn't in the path that it was saved initially.\nDo you want "
                                           "to change only the old path for the current one?") +
-                                            "\n\nFilename: " + stored.name,
+                                            "\n\n" + _("Filename:") + " " + stored.name,
                                         _("Continue..."), wxYES_NO | wxICON_QUESTION, this);
         if (answer == wxYES)
             WriteDestination(group, directory);
