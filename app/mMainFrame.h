@@ -115,7 +115,7 @@ private:
     void ApplySchedule(int *freeSlots, bool *workEnded, bool *skipQueue, wxArrayString *errors);
     int StartWaiting(int status, int freeSlots, wxArrayString *errors);
     void EndOfWork();
-    void SampleSpeed(long totalSpeed);
+    void SampleSpeed(wxLongLong_t totalSpeed, int period);
     void HideToTray();
     bool IsListed(const mDownloadFile *record) const;
     int PositionOf(const mDownloadFile *record) const;

@@ -56,9 +56,8 @@ void mMainFrame::Tick() {
         saveAll = true;
     }
 
-    int freeSlots = options.simultaneous;
     int activeCount = 0;
-    long totalSpeed = 0;
+    wxLongLong_t totalSpeed = 0; // bytes per second: one fast download alone passes 2^31
     bool workEnded = false;
 
     // The tick's writes share one access to the configuration file: one read
@@ -125,8 +124,6 @@ void mMainFrame::Tick() {
                 totalSpeed += record->speed;
             if (record->GetStatus() == STATUS_ACTIVE)
                 ++activeCount;
-            if (mTimerRules::OccupiesSlot(*record))
-                --freeSlots;
             if (position == selection)
                 UpdateDetails(record, pieces);
             ++position;
@@ -139,6 +136,8 @@ void mMainFrame::Tick() {
     if (options.exceptionsChanged)
         options.ApplyPendingExceptions();
 
+    // Counted after the walk, which filed and removed what it could.
+    int freeSlots = mTimerRules::FreeSlots(downloadList, options.simultaneous);
     bool skipQueue = false;
     if (options.activateScheduling)
         ApplySchedule(&freeSlots, &workEnded, &skipQueue, &errors);
@@ -147,7 +146,7 @@ void mMainFrame::Tick() {
 
     if (workEnded)
         EndOfWork();
-    SampleSpeed(totalSpeed);
+    SampleSpeed(totalSpeed, period);
 
     // The walk is over: boxes may let the event loop run now.
     for (const wxString &error : errors)
@@ -200,13 +199,12 @@ void mMainFrame::EndOfWork() {
         wxQueueEvent(this, new wxCommandEvent(wxEVT_DISCONNECT, 0));
 }
 
-void mMainFrame::SampleSpeed(long totalSpeed) {
-    const int period = mainTimer && mainTimer->IsRunning() ? mainTimer->GetInterval() : options.timerInterval;
+void mMainFrame::SampleSpeed(wxLongLong_t totalSpeed, int period) {
     if (graphCounter >= options.graphRefreshTime) {
-        const float sample = static_cast<float>(static_cast<int>(totalSpeed)) * (1.0f / 1024.0f);
-        mAddGraphSample(graphPoints, sample, options.graphHowManyValues);
+        const double kBs = static_cast<double>(totalSpeed) / 1024.0;
+        mAddGraphSample(graphPoints, static_cast<float>(kBs), options.graphHowManyValues);
         if (statusBar)
-            SetStatusText(mTimerRules::TotalSpeedText(sample), 1);
+            SetStatusText(mTimerRules::TotalSpeedText(kBs), 1);
         graphCounter = 0;
         if (IsShown()) {
             if (options.graphShow)

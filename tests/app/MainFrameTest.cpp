@@ -16,6 +16,9 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+
+#include <atomic>
 
 namespace {
 
@@ -33,6 +36,47 @@ public:
 
 protected:
     mDownloadThread *NewPartThread(mDownloadFile *, int) override { return nullptr; }
+};
+
+// A start routine whose part threads wait at their start until `go`, so a
+// tick meets its downloads started but not yet running. The test waits for
+// `live` to reach 0 before the window goes.
+class HeldStarter : public mAppStarter {
+public:
+    HeldStarter(mOptions *options, mDownloadList *list, wxEvtHandler *handler, wxCriticalSection &lock)
+        : mAppStarter(options, list, handler, lock), options(options), list(list), handler(handler) {}
+
+    std::atomic<bool> go{false};
+    std::atomic<int> live{0};
+
+protected:
+    mDownloadThread *NewPartThread(mDownloadFile *record, int index) override {
+        return new Thread(record, index, *this);
+    }
+
+private:
+    class Thread : public mDownloadThread {
+    public:
+        Thread(mDownloadFile *record, int index, HeldStarter &owner)
+            : mDownloadThread(record, index, owner.options, owner.list, owner.handler), owner(owner) {
+            ++owner.live;
+        }
+        ~Thread() override { --owner.live; }
+
+    protected:
+        ExitCode Entry() override {
+            while (!owner.go)
+                wxMilliSleep(5);
+            return mDownloadThread::Entry();
+        }
+
+    private:
+        HeldStarter &owner;
+    };
+
+    mOptions *options;
+    mDownloadList *list;
+    wxEvtHandler *handler;
 };
 
 } // namespace
@@ -159,6 +203,52 @@ TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
     EXPECT_EQ(first->GetStatus(), STATUS_ERROR);
 }
 
+TEST(mMainFrame, TheTickStartsNoMoreThanTheSlotsAllow) {
+    const wxString source = MakeSourceFile("slow.bin", 2000000);
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
+    AppWindow app;
+    auto *held = new HeldStarter(&app.frame->options, &app.downloads, app.frame, app.threadStartLock);
+    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
+    app.frame->options.simultaneous = 2;
+    app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    for (const char *name : {"one", "two", "three"}) {
+        mDownloadFile *record = AddLocal(app.downloads, source, target + "/" + name);
+        wxMkdir(target + "/" + name);
+        record->SetBandWidth(20); // slow: still running at the last tick
+        list->Insert(record, -1, false);
+        record->PutOnQueue();
+    }
+    auto runningOrStarting = [&] {
+        int count = 0;
+        for (int i = 0; i < 3; ++i)
+            if (!app.Record(i)->IsFree() || app.Record(i)->GetStatus() == STATUS_ACTIVE)
+                ++count;
+        return count;
+    };
+    // Started but held before they run: the tick must count them anyway.
+    for (int tick = 0; tick < 3; ++tick) {
+        app.frame->Tick();
+        EXPECT_EQ(runningOrStarting(), 2) << "tick " << tick;
+    }
+    held->go = true;
+    ASSERT_TRUE(app.TickUntil([&] {
+        return app.Record(0)->GetStatus() == STATUS_ACTIVE && app.Record(1)->GetStatus() == STATUS_ACTIVE;
+    }));
+    for (int tick = 0; tick < 3; ++tick) {
+        app.frame->Tick();
+        EXPECT_EQ(runningOrStarting(), 2) << "running, tick " << tick;
+    }
+    EXPECT_EQ(app.Record(2)->GetStatus(), STATUS_QUEUE);
+    EXPECT_TRUE(app.Record(2)->IsFree());
+    app.frame->StopAllAndWait();
+    wxStopWatch watch;
+    while (held->live > 0 && watch.Time() < 20000)
+        wxMilliSleep(20);
+    ASSERT_EQ(held->live, 0);
+}
+
 TEST(mMainFrame, TheLogIsReplacedOnlyWhenItChanged) {
     AppWindow app;
     app.frame->SetSize(800, 600);
@@ -219,6 +309,24 @@ TEST(mMainFrame, SpeedSamplesAreCappedAndShown) {
         app.frame->Tick();
     EXPECT_EQ(app.frame->graphPoints.GetCount(), 300u);
     EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 0.0 kB/s");
+}
+
+TEST(mMainFrame, SpeedsSumPastTwoGigabytesASecond) {
+    AppWindow app;
+    app.frame->options.graphRefreshTime = 0;
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    // Each fits 32 bits; their sum does not.
+    for (const char *name : {"a.bin", "b.bin"}) {
+        mDownloadFile *record = AddLocal(app.downloads, wxString("/nowhere/") + name, "/tmp");
+        record->Split(false); // as after its first part's start
+        list->Insert(record, -1, false);
+    }
+    app.Record(0)->speed = 2000000000L;
+    app.Record(1)->speed = 1000000000L;
+    app.frame->Tick();
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 2929687.5 kB/s");
+    ASSERT_EQ(app.frame->graphPoints.GetCount(), 1u);
+    EXPECT_FLOAT_EQ(*app.frame->graphPoints.GetLast()->GetData(), 2929687.5f);
 }
 
 TEST(mMainFrame, EngineEventsOpenThePageAndTellOfANewRelease) {
