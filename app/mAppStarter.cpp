@@ -1,5 +1,6 @@
 #include "app/mAppStarter.h"
 
+#include "engine/mCheckNewReleaseThread.h"
 #include "engine/mDownloadThread.h"
 
 #include <atomic>
@@ -31,3 +32,5 @@ int mAppStarter::LiveThreads() { return liveThreads; }
 mDownloadThread *mAppStarter::NewPartThread(mDownloadFile *record, int index) {
     return new mCountedPartThread(record, index, options, list, handler, nullptr);
 }
+
+wxThread *mAppStarter::NewReleaseCheck(wxEvtHandler *handler) { return new mCheckNewReleaseThread(handler); }

@@ -8,6 +8,8 @@
 // exit handler, so the exit path can wait until no worker is left that
 // could touch a record, the settings or the main window.
 //
+// It also makes the release check's thread.
+//
 // Threads: Start on the GUI thread; LiveThreads from any thread.
 class mAppStarter : public mDownloadStarter {
 public:
@@ -15,6 +17,10 @@ public:
                 wxCriticalSection &threadStartLock);
 
     static int LiveThreads();
+
+    // A release check that posts to `handler`, not yet created; null when
+    // it cannot be made. GUI thread.
+    virtual wxThread *NewReleaseCheck(wxEvtHandler *handler);
 
 protected:
     mDownloadThread *NewPartThread(mDownloadFile *record, int index) override;

@@ -5,6 +5,7 @@
 #include "views/mGraphPoints.h"
 #include "views/mViewContext.h"
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/thread.h>
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<mAppStarter> starter;
     wxString shownMessages; // the log the message window shows
     bool inTick = false;
+    wxArrayString releaseCheckErrors; // shown at the end of the tick that started the check
     // What each record's stored group held when the timer last wrote it.
     std::unordered_map<const mDownloadFile *, std::string> storedStates;
 

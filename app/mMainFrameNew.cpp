@@ -10,6 +10,7 @@
 #include "views/mInProgressList.h"
 #include "views/mListSelection.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/checklst.h>
 #include <wx/checkbox.h>
@@ -21,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -283,8 +285,15 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     auto *list = Control<wxCheckListBox>(dialog.get(), "lstaddresslist");
     list->Clear();
     const wxArrayString addresses = record->GetUrlArray();
-    for (const wxString &address : addresses)
-        list->Check(list->Append(address), true);
+    // Shown as the lists show them, a password masked; an item the user left
+    // as shown (or as the dialog's check rewrites it) stands for its address.
+    std::map<wxString, wxString> behindShown;
+    for (const wxString &address : addresses) {
+        const wxString shown = mViewTools::ShownUrl(address);
+        behindShown[shown] = address;
+        behindShown[mUrlName(shown).GetFullPath()] = address;
+        list->Check(list->Append(shown), true);
+    }
     SetText(dialog.get(), "edtuser", record->GetUser());
     SetText(dialog.get(), "edtpassword", record->GetPassword());
     Control<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(record->GetNumberofParts());
@@ -323,9 +332,12 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
         return;
     auto *urls = new mUrlList;
     urls->DeleteContents(true);
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        if (list->IsChecked(i))
-            urls->Append(new mUrlName(list->GetString(i)));
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        if (!list->IsChecked(i))
+            continue;
+        const auto address = behindShown.find(list->GetString(i));
+        urls->Append(new mUrlName(address != behindShown.end() ? address->second : list->GetString(i)));
+    }
     if (urls->IsEmpty()) {
         delete urls;
         return;

@@ -3,7 +3,6 @@
 
 #include "app/mAppStarter.h"
 #include "app/mTimerRules.h"
-#include "engine/mCheckNewReleaseThread.h"
 #include "engine/mEngineEvents.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConfiguration.h"
@@ -151,6 +150,10 @@ void mMainFrame::Tick() {
     // The walk is over: boxes may let the event loop run now.
     for (const wxString &error : errors)
         wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR, this);
+    wxArrayString releaseErrors;
+    releaseErrors.swap(releaseCheckErrors);
+    for (const wxString &error : releaseErrors)
+        wxMessageBox(error);
     inTick = false;
 }
 
@@ -352,14 +355,21 @@ mReleaseRelay &ReleaseRelay() {
 void mMainFrame::SetReleaseCheckTarget(mMainFrame *frame) { ReleaseRelay().target = frame; }
 
 void mMainFrame::CheckNewRelease() {
-    auto *check = new mCheckNewReleaseThread(&ReleaseRelay());
-    if (check->Create() != wxTHREAD_NO_ERROR) {
+    // Within a tick the box waits for the end of the tick's walk.
+    auto fail = [this](const wxString &error) {
+        if (inTick)
+            releaseCheckErrors.Add(error);
+        else
+            wxMessageBox(error);
+    };
+    wxThread *check = starter->NewReleaseCheck(&ReleaseRelay());
+    if (!check || check->Create() != wxTHREAD_NO_ERROR) {
         delete check;
-        wxMessageBox(_("Error creating thread!"));
+        fail(_("Error creating thread!"));
         return;
     }
     if (check->Run() != wxTHREAD_NO_ERROR) {
         delete check;
-        wxMessageBox(_("Error starting thread!"));
+        fail(_("Error starting thread!"));
     }
 }

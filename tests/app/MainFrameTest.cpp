@@ -29,10 +29,12 @@ mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxStr
     return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
 }
 
-// A start routine whose part threads can never be created.
+// A start routine whose threads, part threads and release check alike,
+// can never be created.
 class FailingStarter : public mAppStarter {
 public:
     using mAppStarter::mAppStarter;
+    wxThread *NewReleaseCheck(wxEvtHandler *) override { return nullptr; }
 
 protected:
     mDownloadThread *NewPartThread(mDownloadFile *, int) override { return nullptr; }
@@ -172,10 +174,13 @@ TEST(mMainFrame, PostDownloadCommandOfBlanksRunsNothing) {
     EXPECT_EQ(commands[0], "echo done");
 }
 
-TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
+TEST(mMainFrame, AFailedThreadReleasesTheRecordAndTheBoxesWaitForTheWalk) {
     AppWindow app;
     app.frame->UseStarter(
         std::make_unique<FailingStarter>(&app.frame->options, &app.downloads, app.frame, app.threadStartLock));
+    app.frame->options.checkForUpdates = true;
+    app.frame->options.lastNewReleaseCheck = wxDateTime(); // a release check is due at the first start
+    app.frame->options.graphRefreshTime = 0;
     mDownloadFile *first = AddLocal(app.downloads, "/nowhere/a.bin", "/tmp");
     mDownloadFile *second = AddLocal(app.downloads, "/nowhere/b.bin", "/tmp");
     auto *list = app.Find<mInProgressList>("inprogresslist");
@@ -186,21 +191,27 @@ TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
     DialogScript script;
     bool walked = false;
     script.Then([&](wxDialog *) {
-        // Both records were written by the walk before the box came.
+        // Before the first box: both records written, both starts tried
+        // (the release check's with the first) and the speed sampled.
         mConfiguration config;
-        walked = config->HasGroup("/files/inprogress/a.bin") && config->HasGroup("/files/inprogress/b.bin");
+        walked = config->HasGroup("/files/inprogress/a.bin") && config->HasGroup("/files/inprogress/b.bin") &&
+                 first->GetStatus() == STATUS_ERROR && second->GetStatus() == STATUS_ERROR &&
+                 app.frame->graphPoints.GetCount() == 1;
         return wxID_OK;
     });
-    script.Reply(wxID_OK);
+    script.Reply(wxID_OK).Reply(wxID_OK);
     app.frame->Tick();
     EXPECT_TRUE(walked);
-    ASSERT_EQ(script.shown.size(), 2u);
-    EXPECT_EQ(script.shown[0].message, "Error creating thread!");
-    EXPECT_EQ(script.shown[0].caption, "Error...");
+    ASSERT_EQ(script.shown.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(script.shown[i].message, "Error creating thread!");
+        EXPECT_EQ(script.shown[i].caption, "Error...");
+    }
+    EXPECT_EQ(script.shown[2].message, "Error creating thread!");
+    EXPECT_EQ(script.shown[2].caption, "Message") << "the release check's box";
     // Released: free, and no longer waiting to start.
     EXPECT_TRUE(first->IsFree());
     EXPECT_TRUE(second->IsFree());
-    EXPECT_EQ(first->GetStatus(), STATUS_ERROR);
 }
 
 TEST(mMainFrame, TheTickStartsNoMoreThanTheSlotsAllow) {

@@ -154,6 +154,27 @@ TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://b/taken.zip");
 }
 
+TEST(Properties, TheAddressListMasksAPasswordAndKeepsIt) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://user:secret@a/p.zip"})));
+    app.Record(0)->AppendUrl(new mUrlName("http://b/p.zip"));
+    DialogScript script;
+    script.Then([](wxDialog *dialog) {
+        auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+        EXPECT_EQ(addresses->GetCount(), 2u);
+        for (unsigned i = 0; i < addresses->GetCount(); ++i)
+            EXPECT_FALSE(addresses->GetString(i).Contains("secret")) << addresses->GetString(i);
+        EXPECT_EQ(addresses->GetString(0), "http://user:****@a/p.zip");
+        addresses->Check(1, false); // a real change, so the list is stored again
+        return XRCID("btnok");
+    });
+    app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
+    Menu(app, "menuproperties");
+    const wxArrayString kept = app.Record(0)->GetUrlArray();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], "http://user:secret@a/p.zip") << "the shown mask is not the password";
+}
+
 TEST(Properties, NeverChangesAQueuedDownload) {
     AppWindow app;
     ASSERT_TRUE(Quiet(app, Urls({"http://a/q.zip"}), START_NOW));
