@@ -1,6 +1,6 @@
 #include "app/mApplication.h"
 
-#include "app/mLanguages.h"
+#include "app/mLocales.h"
 #include "app/mMainFrame.h"
 #include "model/mConfiguration.h"
 #include "model/mOptions.h"
@@ -14,6 +14,7 @@
 #include <wx/msgout.h>
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
+#include <wx/stopwatch.h>
 #include <wx/textfile.h>
 #include <wx/xrc/xmlres.h>
 
@@ -95,7 +96,10 @@ bool mApplication::OnInit() {
     downloadList.DeleteContents(true);
     downloadList.LoadDownloadListFromDisk();
 
+    LearnWindowDecorations();
+    locales = std::make_unique<mLocales>(CatalogueDirectories());
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
+    frame->UseLocales(locales.get());
     appIcon = frame->ProgramIcon();
     mainFrame = frame;
     RestoreWindowState();
@@ -110,10 +114,35 @@ bool mApplication::OnInit() {
     return true;
 }
 
+void mApplication::LearnWindowDecorations() {
+    // The toolkit shows its first framed window only once the window
+    // manager has told it the frame's sizes, and lays that window out at a
+    // size of a pixel or two meanwhile: GTK then warns of negative sizes in
+    // every bar and notebook of it. The sizes it learns from a small window
+    // shown first serve every later one. Without a window manager the
+    // window shows at once.
+    auto *probe = new wxFrame(nullptr, wxID_ANY, PROGRAM_NAME, wxDefaultPosition, wxSize(64, 64),
+                              wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR);
+    probe->Show();
+    wxStopWatch watch;
+    while (!probe->IsShownOnScreen() && watch.Time() < 2000) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    for (int i = 0; i < 20; ++i) { // the sizes come after the window
+        wxYield();
+        wxMilliSleep(5);
+    }
+    probe->Destroy();
+}
+
 void mApplication::RestoreWindowState() {
     mWindowState state;
     state.Load();
-    mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_AUTO);
+    // A value of -1 leaves that coordinate or dimension as it is (the
+    // toolkit's automatic size would be the frame's best size: a window
+    // too low for its own controls).
+    mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_USE_EXISTING);
     if (state.maximized != 0)
         mainFrame->Maximize(true);
     auto *splitter01 = wxDynamicCast(mainFrame->FindWindow(XRCID("splitter01")), wxSplitterWindow);
@@ -152,33 +181,12 @@ wxArrayString mApplication::CatalogueDirectories() {
     return directories;
 }
 
-void mApplication::SetLanguage(int storedCode) { InstallLanguage(locale, storedCode); }
+void mApplication::SetLanguage(int storedCode) { InstallLanguage(*locales, storedCode); }
 
-void mApplication::InstallLanguage(std::unique_ptr<wxLocale> &locale, int storedCode) {
-    const wxLanguage language = mLanguages::ToToolkit(storedCode);
-    wxString name = wxLocale::GetLanguageName(language);
-    const wxString error = _("Cannot set locale to") + " '" + name + "'.\n" +
-                           _("This language is not supported by your system.");
-
-    locale.reset(); // brings back the locale state from before it
-    const bool supported = language != wxLANGUAGE_UNKNOWN &&
-                           (language == wxLANGUAGE_DEFAULT || wxLocale::IsAvailable(language));
-    if (!supported) {
-        // The toolkit asserts on an unknown language: no locale at all then,
-        // and the texts show as written.
-        wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR);
-        return;
-    }
-    locale = std::make_unique<wxLocale>();
-    {
-        wxLogNull quiet; // a system language without its own catalogue is no error
-        locale->Init(language, wxLOCALE_LOAD_DEFAULT);
-    }
-    static bool prefixesAdded = false;
-    if (!prefixesAdded) {
-        for (const wxString &directory : CatalogueDirectories())
-            wxLocale::AddCatalogLookupPathPrefix(directory);
-        prefixesAdded = true;
-    }
-    locale->AddCatalog("tarnvale");
+void mApplication::InstallLanguage(mLocales &locales, int storedCode) {
+    // Composed while the current language is still in effect.
+    const wxString error = mLocales::UnsupportedText(storedCode);
+    const wxString caption = _("Error...");
+    if (!locales.Install(storedCode))
+        wxMessageBox(error, caption, wxOK | wxICON_ERROR);
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class mLocales;
 class mMainFrame;
 class mOptions;
 
@@ -50,8 +51,9 @@ public:
     // code (0 = the system's language); an error box when the system lacks
     // the language, whose texts then stay untranslated.
     void SetLanguage(int storedCode);
-    // The same on a given locale slot (the member above passes `locale`).
-    static void InstallLanguage(std::unique_ptr<wxLocale> &slot, int storedCode);
+    // The same on a given set of locales (the member above passes
+    // `locales`; the main window calls this one).
+    static void InstallLanguage(mLocales &locales, int storedCode);
 
     // The command-line table, on a parser that has not parsed yet.
     static void DescribeCommandLine(wxCmdLineParser &parser);
@@ -68,9 +70,10 @@ public:
     std::unique_ptr<wxCmdLineParser> cmdParser;
     wxCriticalSection threadStartLock;       // held around each part thread's start
     wxIcon appIcon;
-    std::unique_ptr<wxLocale> locale;        // null until a language is chosen
+    std::unique_ptr<mLocales> locales;       // every locale made; kept to the end
 
 private:
+    static void LearnWindowDecorations();
     void RestoreWindowState();
 };
 

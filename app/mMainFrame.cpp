@@ -2,7 +2,6 @@
 #include "app/mMainFrame.h"
 
 #include "app/mAppStarter.h"
-#include "app/mLanguages.h"
 #include "app/mNotebook.h"
 #include "app/mTimerRules.h"
 #include "engine/mEngineEvents.h"
@@ -40,6 +39,28 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     wx__DECLARE_EVT1(wxEVT_OPEN_URL, wxID_ANY, wxThreadEventHandler(mMainFrame::OnOpenURL))
     wx__DECLARE_EVT1(wxEVT_NEW_RELEASE, wxID_ANY, wxThreadEventHandler(mMainFrame::OnNewRelease))
     wx__DECLARE_EVT1(wxEVT_RELAYOUT_REQUEST, wxID_ANY, wxThreadEventHandler(mMainFrame::OnRelayoutRequest))
+    // Window events, view toggles, languages and options.
+    EVT_ICONIZE(mMainFrame::OnIconize)
+    EVT_MENU(XRCID("menushowgraph"), mMainFrame::OnShowGraph)
+    EVT_MENU(XRCID("menushowprogressbar"), mMainFrame::OnShowProgressBar)
+    EVT_MENU(XRCID("menudetails"), mMainFrame::OnDetails)
+    EVT_MENU(XRCID("menuoptions"), mMainFrame::OnOptions)
+    EVT_MENU(XRCID("menulang_default"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ent"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_fr"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_pt"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ptbr"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_de"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_nl"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_es"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_cs"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_ru"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_hu"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_id"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_hy"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_pl"), mMainFrame::OnLanguageMenu)
+    EVT_MENU(XRCID("menulang_tr"), mMainFrame::OnLanguageMenu)
+    EVT_TOOL_ENTER(wxID_ANY, mMainFrame::OnToolMouseMove)
     EVT_MENU(wxID_ANY, mMainFrame::OnToolLeftClick)
     EVT_TIMER(MAIN_TIMER_ID, mMainFrame::OnTimer)
     EVT_CLOSE(mMainFrame::OnClose)
@@ -53,7 +74,11 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
         imageList->Add(resources->LoadBitmap(name));
 
     resources->LoadFrame(this, nullptr, "mainframe");
-    SetSize(600, 400);
+    // The description fits the frame's minimum to its contents, the list
+    // columns' whole width included: the window could not be made narrower
+    // than the screen.
+    SetMinSize(wxSize(MINIMUM_WIDTH, MINIMUM_HEIGHT));
+    SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     SetTitle(PROGRAM_NAME);
 
     options.Load();
@@ -85,14 +110,8 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     statusBar = GetStatusBar();
 
     // No locale is made here: the stored language only marks its menu item.
-    const int language = mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0);
+    MarkCurrentLanguageMenu(mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0));
     if (menuBar) {
-        int count = 0;
-        const mLanguageEntry *languages = mLanguages::Table(&count);
-        for (int i = 0; i < count; ++i)
-            if (wxMenuItem *item = menuBar->FindItem(XRCID(languages[i].menuName)))
-                if (item->IsCheckable())
-                    item->Check(languages[i].storedCode == language);
         if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
             item->Check(options.sessionShutdown);
         if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
@@ -142,6 +161,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
 
     SetReleaseCheckTarget(this);
+    WatchModalDialogs();
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;

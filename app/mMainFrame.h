@@ -16,11 +16,15 @@
 #include <unordered_map>
 
 class mAppStarter;
+class mBoxOptions;
 class mDownloadFile;
 class mDownloadList;
 class mGraph;
+class mLocales;
+class mModalWatch;
 class mProgressBar;
 class mTaskBarIcon;
+class wxIconizeEvent;
 class wxImageList;
 class wxMenu;
 class wxMenuBar;
@@ -34,6 +38,9 @@ wxDECLARE_EVENT(wxEVT_DISCONNECT, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_EXECUTE_COMMAND, wxCommandEvent); // the string: the command
 
 enum { MAIN_TIMER_ID = 1003 };
+
+// The window's size at the first start: room for every control whole.
+enum { DEFAULT_WIDTH = 800, DEFAULT_HEIGHT = 600, MINIMUM_WIDTH = 400, MINIMUM_HEIGHT = 300 };
 
 // The main window: owns the settings record and the objects that live as
 // long as it (pop-up menu, status images, speed samples, the main timer, the
@@ -78,6 +85,62 @@ public:
     const wxIcon &ProgramIcon() const { return appIcon; }
     // The parts of the program that are still running part threads.
     static int LivePartThreads();
+
+    // Window events, view toggles, languages and the options command
+    // (GUI thread).
+
+    // The one entry of a close that asks nothing (a request from outside
+    // the window: a signal, the end of the session). Like every close it is
+    // entered once, and waits while a modal dialog is open.
+    void CloseWithoutConfirmation();
+    // True from the moment a close has been confirmed until the window goes.
+    bool IsClosing() const { return closeState == CLOSE_RUNNING; }
+    // True while a modal dialog or box of the program is open, or a wait
+    // under an application-modal progress dialog runs.
+    bool IsModalOpen() const;
+    // Marks a wait under an application-modal progress dialog as modal.
+    struct ModalWait {
+        explicit ModalWait(mMainFrame *frame);
+        ~ModalWait();
+        mMainFrame *frame;
+    };
+
+    void OnIconize(wxIconizeEvent &event);
+    // Lays the graph out again; `previousHeight` is the height it has now.
+    void ShowHideResizeGraph(int previousHeight);
+    // Switches the interface language to a stored code and rebuilds the
+    // texts; stores the code. Never call it from a handler of the menu bar
+    // it replaces (the menu handlers queue it).
+    void SetLanguage(int storedCode);
+    // Ticks the Language item of the code and no other.
+    void MarkCurrentLanguageMenu(int storedCode);
+    // The locales the language switch installs into; not owned. Without
+    // them a switch rebuilds the texts in the language in effect.
+    void UseLocales(mLocales *keeper) { locales = keeper; }
+
+private:
+    enum CloseState { CLOSE_OPEN, CLOSE_ASKING, CLOSE_RUNNING };
+    void OnShowGraph(wxCommandEvent &event);
+    void OnShowProgressBar(wxCommandEvent &event);
+    void OnDetails(wxCommandEvent &event);
+    void OnLanguageMenu(wxCommandEvent &event);
+    void OnToolMouseMove(wxCommandEvent &event);
+    void OnOptions(wxCommandEvent &event);
+    void SaveOptions(mBoxOptions &dialog, int previousGraphHeight);
+    bool TryBefore(wxEvent &event) override;
+    void DeferClose();
+    void ResumeDeferredClose();
+    void FileFinishedRecords();
+    void WatchModalDialogs();
+
+    CloseState closeState = CLOSE_OPEN;
+    bool closeDeferred = false;
+    bool closeWithoutConfirmation = false;
+    int modalWaits = 0;
+    mLocales *locales = nullptr;
+    std::shared_ptr<mModalWatch> modalWatch; // the type stays private to the close path
+
+public:
 
     mTaskBarIcon *taskBarIcon = nullptr;
     mProgressBar *progressBar = nullptr;

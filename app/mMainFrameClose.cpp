@@ -3,36 +3,170 @@
 #include "app/mMainFrame.h"
 
 #include "app/mAppStarter.h"
+#include "app/mTimerRules.h"
+#include "engine/mEngineEvents.h"
+#include "model/mConfiguration.h"
 #include "model/mDownloadList.h"
 #include "views/mInProgressList.h"
 
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <unistd.h>
+
+// Sees every modal dialog and box of the program open and close, so that a
+// close waits for them: a close inside a dialog's modal loop would destroy
+// the window under the handler that opened the dialog. A hook that answers a
+// dialog without showing it (a test's) may keep the exit from coming; a
+// dialog counts only while it exists and is modal.
+class mModalWatch : public wxModalDialogHook {
+public:
+    explicit mModalWatch(std::function<void()> allClosed) : allClosed(std::move(allClosed)) { Register(); }
+    ~mModalWatch() override { Unregister(); }
+
+    bool AnyOpen() const {
+        for (const wxWeakRef<wxDialog> &dialog : open)
+            if (dialog && dialog->IsModal())
+                return true;
+        return false;
+    }
+
+protected:
+    int Enter(wxDialog *dialog) override {
+        Prune();
+        open.emplace_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog *dialog) override {
+        for (auto it = open.begin(); it != open.end(); ++it)
+            if (it->get() == dialog) {
+                open.erase(it);
+                break;
+            }
+        Prune();
+        if (open.empty())
+            allClosed();
+    }
+
+private:
+    void Prune() {
+        open.erase(std::remove_if(open.begin(), open.end(), [](const wxWeakRef<wxDialog> &d) { return !d; }),
+                   open.end());
+    }
+
+    std::function<void()> allClosed;
+    std::vector<wxWeakRef<wxDialog>> open;
+};
+
+void mMainFrame::WatchModalDialogs() {
+    modalWatch = std::make_shared<mModalWatch>([this] {
+        if (closeDeferred && !IsModalOpen())
+            CallAfter(&mMainFrame::ResumeDeferredClose);
+    });
+}
+
+bool mMainFrame::IsModalOpen() const { return modalWaits > 0 || (modalWatch && modalWatch->AnyOpen()); }
+
+mMainFrame::ModalWait::ModalWait(mMainFrame *frame) : frame(frame) { ++frame->modalWaits; }
+
+mMainFrame::ModalWait::~ModalWait() {
+    if (--frame->modalWaits == 0 && frame->closeDeferred && !frame->IsModalOpen())
+        frame->CallAfter(&mMainFrame::ResumeDeferredClose);
+}
 
 void mMainFrame::OnExit(wxCommandEvent &) { Close(false); }
 
+void mMainFrame::CloseWithoutConfirmation() {
+    if (closeState != CLOSE_OPEN)
+        return;
+    closeWithoutConfirmation = true;
+    Close(true);
+}
+
+void mMainFrame::DeferClose() {
+    // Done when the last dialog has closed; a confirmation-less request stays one.
+    closeDeferred = true;
+}
+
+void mMainFrame::ResumeDeferredClose() {
+    if (!closeDeferred || closeState != CLOSE_OPEN || IsModalOpen())
+        return;
+    closeDeferred = false;
+    Close(closeWithoutConfirmation);
+}
+
 void mMainFrame::OnClose(wxCloseEvent &event) {
-    if (event.CanVeto() && options.closeDialog && IsShown()) {
+    // Entered once: a close while the question is asked or the downloads are
+    // stopping is the same close; one while another dialog is open comes
+    // back when that dialog has closed.
+    if (closeState != CLOSE_OPEN) {
+        if (event.CanVeto())
+            event.Veto(); // one that cannot be vetoed is simply not carried out
+        return;
+    }
+    if (IsModalOpen()) {
+        DeferClose();
+        if (event.CanVeto())
+            event.Veto(); // one that cannot be vetoed is simply not carried out
+        return;
+    }
+    if (event.CanVeto() && !closeWithoutConfirmation && options.closeDialog && IsShown()) {
+        closeState = CLOSE_ASKING;
         mayHide = false;
         wxMessageDialog ask(this, _("Do you want to close the program?"), _("Close..."),
                             wxYES_NO | wxICON_QUESTION | wxYES_DEFAULT | wxCENTRE);
         const int answer = ask.ShowModal();
         mayHide = true;
+        closeState = CLOSE_OPEN;
         if (answer != wxID_YES) {
+            closeDeferred = false; // what came during the question was this close
             event.Veto();
             return;
         }
     }
+    closeState = CLOSE_RUNNING;
+    closeDeferred = false;
     event.Skip(); // the toolkit destroys the window after this handler
     if (mainTimer)
         mainTimer->Stop();
     StopAllAndWait();
+    FileFinishedRecords();
+}
+
+bool mMainFrame::TryBefore(wxEvent &event) {
+    // While the close waits, nothing queued before it may open a dialog or
+    // start work: menu commands, deferred calls and the engine's and the
+    // timer's own events are dropped.
+    if (closeState == CLOSE_RUNNING) {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU || type == wxEVT_ASYNC_METHOD_CALL || type == wxEVT_OPEN_URL ||
+            type == wxEVT_NEW_DOWNLOAD || type == wxEVT_NEW_RELEASE || type == wxEVT_EXECUTE_COMMAND ||
+            type == wxEVT_SHUTDOWN || type == wxEVT_DISCONNECT)
+            return true;
+    }
+    return wxFrame::TryBefore(event);
+}
+
+void mMainFrame::FileFinishedRecords() {
+    // A download whose join ended while the close waited is filed as the
+    // timer would have filed it: the next start must not fetch it again.
+    mConfiguration store;
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext()) {
+        mDownloadFile *record = node->GetData();
+        if (record->GetStatus() != STATUS_FINISHED || !record->IsFree())
+            continue;
+        mTimerRules::RecomputeRecord(*record);
+        record->RegisterListItemOnDisk(store);
+    }
 }
 
 void mMainFrame::StopAllAndWait() {

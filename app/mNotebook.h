@@ -13,8 +13,14 @@ public:
     // Page titles in the current language.
     void ReSetPagesLabel();
 
+    // Leaving a page clears the selection of both lists, the list of the
+    // page entered last, so the menus and tools end up as that page's; the
+    // finished page is sorted newest first when it is entered.
+    void OnChangePage(wxBookCtrlEvent &event);
+
 private:
     wxDECLARE_DYNAMIC_CLASS(mNotebook);
+    wxDECLARE_EVENT_TABLE();
 };
 
 #endif

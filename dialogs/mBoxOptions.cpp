@@ -1,6 +1,7 @@
 #include "dialogs/mBoxOptions.h"
 
 #include "dialogs/mBoxOptionsColorPanel.h"
+#include "dialogs/mBoxOptionsForm.h"
 #include "dialogs/mDatePicker.h"
 #include "dialogs/mExceptionEntry.h"
 
@@ -35,6 +36,11 @@ wxEND_EVENT_TABLE()
 mBoxOptions::~mBoxOptions() = default;
 
 void mBoxOptions::OnOk(wxCommandEvent &) {
+    const wxString problem = mBoxOptionsForm(*this).Problem();
+    if (!problem.empty()) {
+        wxMessageBox(problem, _("Error..."), wxOK | wxICON_ERROR, this);
+        return; // the dialog stays open on the page at fault
+    }
     EndModal(XRCID("btnoptionsave"));
 }
 

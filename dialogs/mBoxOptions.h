@@ -5,15 +5,18 @@
 
 // The options dialog. The caller builds it empty, loads the description
 // "boxoptions" into it, fills its controls from the settings and reads them
-// back when ShowModal returns XRCID("btnoptionsave"); the dialog itself only
-// picks paths, colours and dates, edits the exception list and ends the
-// modal loop. GUI thread only; every handler runs inside the modal loop.
+// back when ShowModal returns XRCID("btnoptionsave") (mBoxOptionsForm does
+// both); the dialog itself only picks paths, colours and dates, edits the
+// exception list, checks the pages at Save and ends the modal loop.
+// GUI thread only; every handler runs inside the modal loop.
 class mBoxOptions : public wxDialog {
 public:
     mBoxOptions() = default;
     ~mBoxOptions() override;
 
-    void OnOk(wxCommandEvent &event);     // ends with XRCID("btnoptionsave"), checks nothing
+    // Ends with XRCID("btnoptionsave"), unless the pages hold what Save
+    // cannot take: the user is told, and the dialog stays open.
+    void OnOk(wxCommandEvent &event);
     void OnCancel(wxCommandEvent &event); // ends with XRCID("btnoptioncancel")
     void OnButtonDir(wxCommandEvent &event);
     void OnTempPath(wxCommandEvent &event);

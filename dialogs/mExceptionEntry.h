@@ -6,10 +6,10 @@
 struct mScheduleException;
 
 // The text of one schedule exception as the options dialog's list shows it,
-// "HH:MM | HH:MM | day": start at characters 0-4, finish at 8-12, the
-// translated weekday name from character 16 on. The one form in which the
-// dialog and the options command exchange exceptions. Pure functions, any
-// thread (the day names go through the message catalogue).
+// "HH:MM | HH:MM | day": start, finish and the translated weekday name,
+// joined by " | ". The one form in which the dialog and the options command
+// exchange exceptions. Pure functions, any thread (the day names go through
+// the message catalogue).
 class mExceptionEntry {
 public:
     mExceptionEntry() = delete;
@@ -22,20 +22,24 @@ public:
     // The entry of a stored record; a weekday outside 0-6 shows as Sunday's.
     static wxString Format(const mScheduleException &record);
 
-    static wxString Start(const wxString &entry);   // characters 0-4
-    static wxString Finish(const wxString &entry);  // characters 8-12
-    static wxString DayName(const wxString &entry); // character 16 to the end
-
-    // Index (0 = Sunday) of the translated day name the entry ends with,
-    // compared exactly; a name that matches none of the seven gives 0.
-    static int WeekDay(const wxString &entry);
+    // An entry read by its fields: two times of the day (H:MM or HH:MM)
+    // and one of the seven translated day names, compared exactly.
+    struct Fields {
+        wxString start;  // HH:MM
+        wxString finish; // HH:MM
+        int weekDay = 0; // 0 = Sunday
+    };
+    // False for an entry that is not of that form (the fields are then
+    // left as they were).
+    static bool Parse(const wxString &entry, Fields *fields);
 
     // Translated name of weekday 0-6; Sunday's for any other index.
     static wxString DayNameOf(int weekDay);
 
     // Gives the record the entry as its pending fields (newStart, newFinish,
-    // newDay); an empty entry marks the record as not in use.
-    static void ReadInto(const wxString &entry, mScheduleException &record);
+    // newDay); an empty entry marks the record as not in use. An entry that
+    // does not parse changes nothing and gives false.
+    static bool ReadInto(const wxString &entry, mScheduleException &record);
 };
 
 #endif

@@ -32,12 +32,14 @@ struct Column {
     int width;
 };
 
-const Column columns[FINISHED_COLUMNS] = {{"", 20}, {"Filename", 200}, {"Size", 100}, {"Finished", 120}};
+const Column columns[FINISHED_COLUMNS] = {
+    {"", 20}, {wxTRANSLATE("Filename"), 200}, {wxTRANSLATE("Size"), 100}, {wxTRANSLATE("Finished"), 120}};
 
 // Labels of the details rows 0 to 10; rows 11 and on hold further URLs.
-const char *const detailLabels[] = {"Name",     "File type", "Size", "Time",          "Destination",
-                                    "Started",  "Finished",  "MD5",  "Reference URL", "Comments",
-                                    "URLs"};
+const char *const detailLabels[] = {
+    wxTRANSLATE("Name"),     wxTRANSLATE("File type"), wxTRANSLATE("Size"), wxTRANSLATE("Time"),
+    wxTRANSLATE("Destination"), wxTRANSLATE("Started"), wxTRANSLATE("Finished"), wxTRANSLATE("MD5"),
+    wxTRANSLATE("Reference URL"), wxTRANSLATE("Comments"), wxTRANSLATE("URLs")};
 const int DETAIL_ROWS = sizeof detailLabels / sizeof detailLabels[0];
 
 wxString Read(mConfiguration &config, const wxString &group, const wxString &key) {

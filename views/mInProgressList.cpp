@@ -31,9 +31,17 @@ struct Column {
 };
 
 const Column columns[INPROGRESS_COLUMNS] = {
-    {"", 20},           {"Restart", 80},    {"Filename", 160}, {"Size", 100},
-    {"Completed", 100}, {"Percentage", 100}, {"Time Passed", 100}, {"Remaining", 100},
-    {"Speed", 100},     {"Attempts", 100},  {"URL", 300},
+    {"", 20},
+    {wxTRANSLATE("Restart"), 80},
+    {wxTRANSLATE("Filename"), 160},
+    {wxTRANSLATE("Size"), 100},
+    {wxTRANSLATE("Completed"), 100},
+    {wxTRANSLATE("Percentage"), 100},
+    {wxTRANSLATE("Time Passed"), 100},
+    {wxTRANSLATE("Remaining"), 100},
+    {wxTRANSLATE("Speed"), 100},
+    {wxTRANSLATE("Attempts"), 100},
+    {wxTRANSLATE("URL"), 300},
 };
 
 mDownloadFile *RecordAt(const mViewContext *context, int index) {

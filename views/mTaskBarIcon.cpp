@@ -37,14 +37,24 @@ void mTaskBarIcon::OnHide(wxCommandEvent &) {
     wxFrame *frame = context ? context->frame : nullptr;
     if (!frame)
         return;
-    if (!frame->IsShown()) {
+    // A minimised window comes back as a hidden one does: the toggle never
+    // turns a minimised window into a hidden one.
+    if (!frame->IsShown() || frame->IsIconized())
         ShowWindow();
+    else
+        HideToTray();
+}
+
+void mTaskBarIcon::HideToTray() {
+    wxFrame *frame = context ? context->frame : nullptr;
+    if (!frame || !frame->IsShown())
         return;
-    }
     if (context->mayHide && !context->mayHide())
         return; // one of the window's dialogs is open
     if (CanHideToTray()) {
         hiddenToTray = true;
+        if (!frame->IsIconized())
+            shownAt = frame->GetPosition();
         frame->Show(false);
     } else if (!frame->IsIconized()) {
         // No tray to bring it back from: a hidden window would be lost.
@@ -55,9 +65,15 @@ void mTaskBarIcon::OnHide(wxCommandEvent &) {
 void mTaskBarIcon::ShowWindow() {
     wxFrame *frame = context->frame;
     hiddenToTray = true; // the iconize events of the way back are ours
+    const bool wasHidden = !frame->IsShown();
+    frame->Show(true);
     if (frame->IsIconized())
         frame->Iconize(false);
-    frame->Show(true);
+    // Where it was: a window manager places a window shown again anew,
+    // perhaps under the tray.
+    if (wasHidden && shownAt != wxDefaultPosition && !frame->IsMaximized())
+        frame->Move(shownAt);
+    frame->Raise();
     hiddenToTray = false;
 }
 

@@ -42,10 +42,12 @@ public:
     // tray is there to show it. Otherwise a hide minimises the window.
     bool CanHideToTray() const;
 
-    // The show/hide toggle: hides a shown window to the tray (only while the
-    // context allows it, and only when CanHideToTray, else it is minimised
-    // normally), shows a hidden one de-iconized.
+    // The show/hide toggle: hides a shown window (HideToTray), brings back
+    // a hidden or minimised one, de-iconized and raised.
     void OnHide(wxCommandEvent &event);
+    // Hides a shown window to the tray, only while the context allows it,
+    // and only when CanHideToTray (else it is minimised normally).
+    void HideToTray();
     void OnNew(wxCommandEvent &event);   // queues "menunew" for the window
     void OnClose(wxCommandEvent &event); // queues a close request (may be vetoed)
     void OnLButtonClick(wxTaskBarIconEvent &event);
@@ -86,6 +88,7 @@ private:
     const mViewContext *context;
     wxBitmapBundle icon;
     wxString tooltip;
+    wxPoint shownAt = wxDefaultPosition; // where the window was before it went to the tray
 
     wxDECLARE_EVENT_TABLE();
 };

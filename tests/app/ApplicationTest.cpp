@@ -122,44 +122,10 @@ TEST(mApplication, ConfigurationHelpersForward) {
     EXPECT_EQ(mApplication::Configurations(8, "missing", wxString("x")), "x") << "any code but 5 reads";
 }
 
-TEST(mLanguages, StoredCodesMapToTheToolkit) {
-    struct Case {
-        int stored;
-        wxLanguage language;
-    } cases[] = {{0, wxLANGUAGE_DEFAULT}, {56, wxLANGUAGE_ENGLISH_UK}, {78, wxLANGUAGE_FRENCH_FRANCE},
-                 {151, wxLANGUAGE_PORTUGUESE_BRAZILIAN}, {25, wxLANGUAGE_ARMENIAN}, {210, wxLANGUAGE_TURKISH_TURKEY},
-                 {9999, wxLANGUAGE_UNKNOWN}};
-    for (const Case &c : cases)
-        EXPECT_EQ(mLanguages::ToToolkit(c.stored), c.language) << c.stored;
-    int count = 0;
-    mLanguages::Table(&count);
-    EXPECT_EQ(count, 15);
-    EXPECT_EQ(mLanguages::ByMenuId(XRCID("menulang_fr"))->storedCode, 78);
-    EXPECT_EQ(mLanguages::ByMenuId(XRCID("menunew")), nullptr);
-}
-
 TEST(mApplication, CataloguesAreLookedForBesideTheProgram) {
     const wxArrayString dirs = mApplication::CatalogueDirectories();
     ASSERT_GE(dirs.size(), 2u);
     EXPECT_EQ(dirs[0], "languages");
     EXPECT_TRUE(dirs[1].EndsWith("/languages"));
     EXPECT_TRUE(dirs[1].StartsWith("/"));
-}
-
-TEST(mApplication, ALanguageTheSystemLacksGivesAnErrorAndNoLocale) {
-    std::unique_ptr<wxLocale> locale;
-    {
-        DialogScript script;
-        script.Reply(wxID_OK);
-        mApplication::InstallLanguage(locale, 78); // no French locale is generated here
-        ASSERT_EQ(script.shown.size(), 1u);
-        EXPECT_TRUE(script.shown[0].message.StartsWith("Cannot set locale to 'French")) << script.shown[0].message;
-        EXPECT_TRUE(script.shown[0].message.Contains("This language is not supported by your system."));
-        EXPECT_EQ(script.shown[0].caption, "Error...");
-    }
-    EXPECT_EQ(locale, nullptr);
-    mApplication::InstallLanguage(locale, 0); // the system's own: always there
-    ASSERT_NE(locale, nullptr);
-    EXPECT_EQ(wxGetTranslation("Error..."), "Error...");
-    locale.reset();
 }

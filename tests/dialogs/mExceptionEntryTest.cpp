@@ -20,40 +20,55 @@ TEST(ExceptionEntry, FormatsTwoDigitTimesAndTheDayName) {
 
 struct ReadCase {
     const char *entry;
-    const char *start, *finish, *day;
+    bool parses;
+    const char *start, *finish;
     int weekDay;
 };
 
-TEST(ExceptionEntry, ReadsItsFieldsByPosition) {
+TEST(ExceptionEntry, ReadsItsFieldsNotFixedPlaces) {
     const ReadCase cases[] = {
-        {"08:30 | 17:00 | Mondays", "08:30", "17:00", "Mondays", 1},
-        {"00:00 | 23:59 | Sundays", "00:00", "23:59", "Sundays", 0},
-        {"12:00 | 13:00 | Saturdays", "12:00", "13:00", "Saturdays", 6},
-        {"12:00 | 13:00 | Wednesdays", "12:00", "13:00", "Wednesdays", 3},
-        // Day names compare exactly; one that matches none gives Sunday.
-        {"12:00 | 13:00 | mondays", "12:00", "13:00", "mondays", 0},
-        {"12:00 | 13:00 | Someday", "12:00", "13:00", "Someday", 0},
-        {"12:00 | 13:00 | ", "12:00", "13:00", "", 0},
-        {"12:00", "12:00", "", "", 0},
+        {"08:30 | 17:00 | Mondays", true, "08:30", "17:00", 1},
+        {"00:00 | 23:59 | Sundays", true, "00:00", "23:59", 0},
+        {"12:00 | 13:00 | Saturdays", true, "12:00", "13:00", 6},
+        // Short times of a hand-edited file: read by their fields.
+        {"9:00 | 17:00 | Fridays", true, "09:00", "17:00", 5},
+        {"9:00 | 7:05 | Wednesdays", true, "09:00", "07:05", 3},
+        // Refused, never misread.
+        {"12:00 | 13:00 | mondays", false, "", "", 0},
+        {"12:00 | 13:00 | Someday", false, "", "", 0},
+        {"12:00 | 13:00 | ", false, "", "", 0},
+        {"12:00", false, "", "", 0},
+        {"12:00 13:00 Mondays", false, "", "", 0},
+        {"24:00 | 13:00 | Mondays", false, "", "", 0},
+        {"12:60 | 13:00 | Mondays", false, "", "", 0},
+        {"12:0 | 13:00 | Mondays", false, "", "", 0},
+        {"ab:cd | 13:00 | Mondays", false, "", "", 0},
+        {"12:00 | 13:00 | Mondays | Tuesdays", false, "", "", 0},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.entry);
-        EXPECT_EQ(mExceptionEntry::Start(c.entry), c.start);
-        EXPECT_EQ(mExceptionEntry::Finish(c.entry), c.finish);
-        EXPECT_EQ(mExceptionEntry::DayName(c.entry), c.day);
-        EXPECT_EQ(mExceptionEntry::WeekDay(c.entry), c.weekDay);
+        mExceptionEntry::Fields fields;
+        ASSERT_EQ(mExceptionEntry::Parse(c.entry, &fields), c.parses);
+        if (!c.parses)
+            continue;
+        EXPECT_EQ(fields.start, c.start);
+        EXPECT_EQ(fields.finish, c.finish);
+        EXPECT_EQ(fields.weekDay, c.weekDay);
     }
 }
 
 TEST(ExceptionEntry, ReadIntoGivesPendingFields) {
     mScheduleException record;
     record.newDay = 4;
-    mExceptionEntry::ReadInto("08:05 | 17:00 | Fridays", record);
+    EXPECT_TRUE(mExceptionEntry::ReadInto("08:05 | 17:00 | Fridays", record));
     EXPECT_EQ(record.newStart, "08:05");
     EXPECT_EQ(record.newFinish, "17:00");
     EXPECT_EQ(record.newDay, 5);
 
-    mExceptionEntry::ReadInto("", record);
+    EXPECT_FALSE(mExceptionEntry::ReadInto("08:05 17:00 Fridays", record));
+    EXPECT_EQ(record.newStart, "08:05") << "a line that does not parse changes nothing";
+
+    EXPECT_TRUE(mExceptionEntry::ReadInto("", record));
     EXPECT_EQ(record.newStart, "");
     EXPECT_EQ(record.newFinish, "");
     EXPECT_EQ(record.newDay, 0);
