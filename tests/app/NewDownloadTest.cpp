@@ -5,6 +5,7 @@
 #include "support/TestHome.h"
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mTaskBarIcon.h"
 
 #include "../dialogs/DialogTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <wx/checklst.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -30,6 +32,33 @@ bool Quiet(AppWindow &app, const wxArrayString &urls, int startOption = START_MA
 void Menu(AppWindow &app, const char *item) {
     wxCommandEvent event(wxEVT_MENU, XRCID(item));
     app.frame->ProcessWindowEvent(event);
+}
+
+// Answers the next dialog from inside its modal loop: the tray's Close
+// first, then events for a while (a close carried out at once would destroy
+// the window, and the dialog with it, here), then OK when the dialog is
+// still there.
+void CloseFromTheTrayInside(DialogScript &script, AppWindow &app) {
+    script.Then([&app](wxDialog *dialog) {
+        wxWeakRef<wxDialog> shown(dialog);
+        dialog->CallAfter([&app, shown] {
+            wxCommandEvent close(wxEVT_MENU, TRAY_MENU_CLOSE);
+            app.frame->taskBarIcon->ProcessEvent(close);
+            RunEventsFor(300);
+            if (shown && shown->IsModal())
+                shown->EndModal(XRCID("btnok"));
+        });
+        return int(wxID_NONE); // runs for real
+    });
+}
+
+// The close that came during the dialog is carried out after it.
+void ExpectTheWindowClosesAfterwards(AppWindow &app) {
+    wxWeakRef<wxFrame> window(app.frame);
+    RunEventsFor(5000, [&] { return !window; });
+    EXPECT_FALSE(window) << "the close asked for during the dialog is not lost";
+    if (!window)
+        app.frame = nullptr;
 }
 
 } // namespace
@@ -122,6 +151,32 @@ TEST(NewDownload, MetalinkEventCarriesItsValues) {
     EXPECT_EQ(app.Record(0)->GetMetalinkFileIndex(), 1);
     EXPECT_EQ(app.Record(0)->GetNumberofParts(), 4);
     EXPECT_EQ(app.Record(0)->GetComments(), "from the document");
+}
+
+TEST(NewDownload, ACloseWhileTheDialogRunsWaitsForIt) {
+    AppWindow app;
+    {
+        DialogScript script;
+        CloseFromTheTrayInside(script, app);
+        EXPECT_TRUE(app.frame->NewDownload(Urls({"http://a/one.zip", "http://b/one.zip"}), "/tmp", -1, 2, "",
+                                           "", "", "", "", START_MANUAL, false, true, false));
+    }
+    ASSERT_EQ(app.downloads.GetCount(), 1u) << "what the dialog accepted is kept";
+    EXPECT_EQ(app.Record(0)->GetUrlCount(), 2);
+    ExpectTheWindowClosesAfterwards(app);
+}
+
+TEST(Properties, ACloseWhileTheDialogRunsWaitsForIt) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/p.zip"})));
+    {
+        DialogScript script;
+        CloseFromTheTrayInside(script, app);
+        app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
+        Menu(app, "menuproperties");
+    }
+    EXPECT_EQ(app.Record(0)->GetName(), "p.zip");
+    ExpectTheWindowClosesAfterwards(app);
 }
 
 TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
