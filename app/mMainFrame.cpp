@@ -159,6 +159,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
         button->SetLabel(_("Preview"));
 
     starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
+    BindDownloadCommands();
 
     SetReleaseCheckTarget(this);
     WatchModalDialogs();
@@ -241,13 +242,30 @@ void mMainFrame::BuildPopupMenu() {
 }
 
 void mMainFrame::OnToolLeftClick(wxCommandEvent &event) {
+    // The tools in the order of the tool bar; each runs with the click's
+    // own event (so stop all runs in its ordinary mode).
+    const struct {
+        const char *tool;
+        void (mMainFrame::*command)(wxCommandEvent &);
+    } tools[] = {
+        {"toolnew", &mMainFrame::OnNew},           {"toolremove", &mMainFrame::OnRemove},
+        {"toolschedule", &mMainFrame::OnSchedule}, {"toolstart", &mMainFrame::OnStart},
+        {"toolstop", &mMainFrame::OnStop},         {"toolstartall", &mMainFrame::OnStartAll},
+        {"toolstopall", &mMainFrame::OnStopAll},   {"toolup", nullptr},
+        {"tooldown", nullptr},                     {"toolproperties", &mMainFrame::OnProperties},
+        {"toolclose", &mMainFrame::OnExit},
+    };
     const int id = event.GetId();
-    if (id == XRCID("toolnew"))
-        OnNew(event);
-    else if (id == XRCID("toolproperties"))
-        OnProperties(event);
-    else
-        event.Skip(); // the other tools get their commands with later work
+    for (const auto &entry : tools) {
+        if (id != XRCID(entry.tool))
+            continue;
+        if (entry.command)
+            (this->*entry.command)(event);
+        else
+            OnUpDown(entry.tool == wxString("toolup"));
+        return;
+    }
+    event.Skip(); // not a tool: whoever else handles it
 }
 
 void mMainFrame::OnRelayoutRequest(wxThreadEvent &) { SendSizeEvent(); }

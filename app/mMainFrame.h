@@ -14,10 +14,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class mAppStarter;
 class mBoxOptions;
 class mDownloadFile;
+class mFinishedList;
+class mHeldRecords;
+class mInProgressList;
 class mDownloadList;
 class mGraph;
 class mLocales;
@@ -28,6 +32,7 @@ class wxIconizeEvent;
 class wxImageList;
 class wxMenu;
 class wxMenuBar;
+class wxProgressDialog;
 class wxStatusBar;
 class wxThreadEvent;
 class wxToolBar;
@@ -195,6 +200,60 @@ private:
     wxArrayString releaseCheckErrors; // shown at the end of the tick that started the check
     // What each record's stored group held when the timer last wrote it.
     std::unordered_map<const mDownloadFile *, std::string> storedStates;
+
+    // Commands on downloads: the selection, start, stop, schedule, order and
+    // removal of the selected rows (mMainFrameListCommands.cpp), and the
+    // commands on their stored data: clipboard, find, move, integrity
+    // check, destination and preview (mMainFrameDataCommands.cpp). Bound by
+    // BindDownloadCommands; the tools reach them through OnToolLeftClick.
+    // Those that wait (a question, a progress dialog, the digest) let the
+    // timer run meanwhile and keep to the records they took, never to rows.
+public:
+    // Opens the last selected finished download's directory in the
+    // configured file manager; never waits for it.
+    void BrowserFile();
+
+private:
+    void BindDownloadCommands();
+    void OnSelectAll(wxCommandEvent &event);
+    void OnInvertSelection(wxCommandEvent &event);
+    void OnStart(wxCommandEvent &event);
+    void OnStop(wxCommandEvent &event);
+    void OnSchedule(wxCommandEvent &event);
+    void OnStartAll(wxCommandEvent &event);
+    void OnStopAll(wxCommandEvent &event);
+    void OnUpDown(bool up);
+    void OnRemove(wxCommandEvent &event);
+    void OnCopyURL(wxCommandEvent &event);
+    void OnCopyDownloadData(wxCommandEvent &event);
+    void OnFind(wxCommandEvent &event);
+    void OnMove(wxCommandEvent &event);
+    void OnCheckMD5(wxCommandEvent &event);
+    void OnOpenDestination(wxCommandEvent &event);
+    void OnFilePreview(wxCommandEvent &event);
+
+    mInProgressList *InProgressList();
+    mFinishedList *FinishedList();
+    mDownloadFile *RecordAt(int position) const;
+    // Stops every download (closing: without recording the stop) or, from
+    // the menu, every row of the shown in-progress page, then waits for the
+    // downloads it stopped.
+    void StopAll(bool closing);
+    // Waits until each held record is free or has left the list; false when
+    // the user gave up (the rest is not waited for).
+    bool WaitUntilFree(wxProgressDialog &progress, const mHeldRecords &records);
+    // The Yes, No and Cancel question of the removal.
+    int AskRemove(const wxString &question);
+    void RemoveInProgress();
+    void RemoveFinished();
+    // A record leaves the download list: holders let go, then it is deleted.
+    void ReleaseRecord(mDownloadFile *record);
+    // The stored group of the row a copy command takes, "" for none.
+    wxString CopiedGroup(bool *finished, wxString *name);
+    // Moves one finished download's file into `directory` (with its "/").
+    void MoveFinished(const wxString &group, const wxString &directory);
+
+    std::vector<mHeldRecords *> heldRecords;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -169,33 +169,6 @@ void mMainFrame::FileFinishedRecords() {
     }
 }
 
-void mMainFrame::StopAllAndWait() {
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
-    wxProgressDialog progress(_("Stopping the downloads..."), _("Stopping the downloads..."), 100, nullptr,
-                              wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
-    const int count = static_cast<int>(downloadList.GetCount());
-    int i = 0;
-    for (auto node = downloadList.GetFirst(); node; node = node->GetNext(), ++i) {
-        inProgress->SetCurrentSelection(i);
-        StopDownload(node->GetData(), true);
-    }
-    // The timer is stopped, so the walk over the records stays valid while
-    // the progress dialog lets events run.
-    bool aborted = false;
-    i = 0;
-    for (auto node = downloadList.GetFirst(); node && !aborted; node = node->GetNext(), ++i) {
-        while (!node->GetData()->IsFree()) {
-            if (!progress.Update(count > 0 ? i * 100 / count : 0, wxEmptyString)) {
-                aborted = true;
-                break;
-            }
-            wxMilliSleep(200);
-        }
-    }
-    progress.Update(100);
-    wxMilliSleep(200);
-}
-
 void mMainFrame::WaitForPartThreads(int milliseconds) {
     // A stopped part notices within a read's wait; a part stuck in a
     // connection that never answers is not waited for past the bound. Then

@@ -93,8 +93,7 @@ void mMainFrame::Tick() {
             }
             finished->SetItemData(row, seconds);
             record->RegisterListItemOnDisk(open());
-            storedStates.erase(record);
-            downloadList.RemoveDownloadRegister(record);
+            ReleaseRecord(record);
             inProgress->DeleteItem(position);
             inProgress->SelectUnselect(false, -1);
             selection = -1;
@@ -102,8 +101,7 @@ void mMainFrame::Tick() {
         } else if (record->RemoveIsPending()) {
             store.reset(); // the removal opens the file itself
             record->RemoveListItemFromDisk();
-            storedStates.erase(record);
-            downloadList.RemoveDownloadRegister(record);
+            ReleaseRecord(record);
             inProgress->DeleteItem(position);
             inProgress->SelectUnselect(false, -1);
             selection = -1;

@@ -14,23 +14,23 @@ wxString WithTrailingSeparator(const wxString &dir) {
     return dir.EndsWith(SEPARATOR_DIR) ? dir : dir + SEPARATOR_DIR;
 }
 
-wxString PartFilePath(const wxString &dir, const wxString &name, int part) {
-    return WithTrailingSeparator(dir) + PREFIX + name + EXT + wxString::Format("%d", part);
-}
-
 // Moves the part files of a download from one name to another; a part
 // without a file leaves whatever the new name has alone.
 void MovePartFiles(const wxString &dir, const wxString &from, const wxString &to, int parts) {
     if (dir.empty())
         return;
     for (int i = 0; i < parts; ++i) {
-        const wxString source = PartFilePath(dir, from, i);
+        const wxString source = mPartFilePath(dir, from, i);
         if (wxFileExists(source))
-            wxRenameFile(source, PartFilePath(dir, to, i), true);
+            wxRenameFile(source, mPartFilePath(dir, to, i), true);
     }
 }
 
 } // namespace
+
+wxString mPartFilePath(const wxString &directory, const wxString &name, int part) {
+    return WithTrailingSeparator(directory) + PREFIX + name + EXT + wxString::Format("%d", part);
+}
 
 mDownloadList::mDownloadList() = default;
 

@@ -75,4 +75,8 @@ private:
     mutable std::recursive_mutex listLock;
 };
 
+// The file of one part of a download: in `directory` (with a "/" added when
+// it has none), "." + name + ".tarnvale" + the part number in plain decimal.
+wxString mPartFilePath(const wxString &directory, const wxString &name, int part);
+
 #endif
