@@ -1,5 +1,6 @@
 #include "app/mApplication.h"
 
+#include "app/mInstanceChannel.h"
 #include "app/mLocales.h"
 #include "app/mMainFrame.h"
 #include "model/mConfiguration.h"
@@ -12,10 +13,12 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
+#include <wx/snglinst.h>
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
 #include <wx/stopwatch.h>
 #include <wx/textfile.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstdio>
@@ -23,7 +26,12 @@
 
 mApplication::mApplication() = default;
 
-mApplication::~mApplication() = default;
+mApplication::~mApplication() {
+    // The socket goes before the lock: a start that takes the lock next
+    // binds its own socket, which this one's removal must not take away.
+    ipcServer.reset();
+    instanceLock.reset();
+}
 
 void mApplication::DescribeCommandLine(wxCmdLineParser &parser) {
     static const wxCmdLineEntryDesc cmdlinedesc[] = {
@@ -59,20 +67,29 @@ wxArrayString mApplication::GatherAddresses(const wxCmdLineParser &parser) {
 }
 
 mStartPresets mApplication::StartPresets(const mOptions &options, const wxCmdLineParser &parser) {
+    wxString destination;
+    wxString comments;
+    wxString reference;
+    const bool destinationGiven = parser.Found("destination", &destination);
+    parser.Found("comments", &comments);
+    parser.Found("reference", &reference);
+    return StartPresets(options, destinationGiven ? &destination : nullptr, comments, reference);
+}
+
+mStartPresets mApplication::StartPresets(const mOptions &options, const wxString *destination,
+                                         const wxString &comments, const wxString &reference) {
     mStartPresets presets;
-    wxString given;
-    const bool destinationGiven = parser.Found("destination", &given);
     if (options.rememberBoxNewOptions) {
         presets.parts = options.lastNumberOfParts;
         presets.startOption = options.lastStartOption;
         presets.onTop = options.lastOnTopOption != 0;
         presets.command = options.lastCommand;
-        presets.destination = destinationGiven ? given : options.lastDestination;
+        presets.destination = destination ? *destination : options.lastDestination;
     } else {
-        presets.destination = destinationGiven ? given : options.dirDestination;
+        presets.destination = destination ? *destination : options.dirDestination;
     }
-    parser.Found("comments", &presets.comments);
-    parser.Found("reference", &presets.reference);
+    presets.comments = comments;
+    presets.reference = reference;
     return presets;
 }
 
@@ -88,6 +105,9 @@ bool mApplication::OnInit() {
         _exit(1);
     }
 
+    if (NewInstance() || !TakeInstance())
+        return false;
+
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxXmlResource::Get()->InitAllHandlers();
@@ -96,7 +116,9 @@ bool mApplication::OnInit() {
     downloadList.DeleteContents(true);
     downloadList.LoadDownloadListFromDisk();
 
-    LearnWindowDecorations();
+    // A hidden start shows nothing, not even the probe.
+    if (!cmdParser->Found("hide"))
+        LearnWindowDecorations();
     locales = std::make_unique<mLocales>(CatalogueDirectories());
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
     frame->UseLocales(locales.get());

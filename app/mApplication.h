@@ -9,11 +9,18 @@
 #include <wx/intl.h>
 #include <wx/thread.h>
 
+#include <deque>
 #include <memory>
 
 class mLocales;
 class mMainFrame;
 class mOptions;
+class mServer;
+class wxSingleInstanceChecker;
+class wxThreadEvent;
+class wxTimer;
+class wxTimerEvent;
+struct mInstanceMessage;
 
 // What start-up offers the new-download dialog for the addresses of the
 // command line: the remembered dialog settings or the defaults, and the
@@ -61,6 +68,9 @@ public:
     // "list" file (read quietly; a missing file adds nothing).
     static wxArrayString GatherAddresses(const wxCmdLineParser &parser);
     static mStartPresets StartPresets(const mOptions &options, const wxCmdLineParser &parser);
+    // The same from given values; a null destination takes the settings'.
+    static mStartPresets StartPresets(const mOptions &options, const wxString *destination,
+                                      const wxString &comments, const wxString &reference);
     // The directories the catalogues are looked for in: "languages" in the
     // current directory and beside the installed program.
     static wxArrayString CatalogueDirectories();
@@ -72,9 +82,33 @@ public:
     wxIcon appIcon;
     std::unique_ptr<mLocales> locales;       // every locale made; kept to the end
 
+    // The single-instance channel (mApplicationInstance.cpp). One instance
+    // per user and configuration file: a second start hands its command line
+    // over the user's private socket and ends.
+    //
+    // True when a running instance took this start's command line.
+    bool NewInstance();
+    // Becomes the instance: takes the configuration file's instance lock and
+    // opens the channel. False, after saying so, when another instance holds
+    // the lock and takes no hand-over within a few seconds.
+    bool TakeInstance();
+    // What a second start sends for a parsed command line: the addresses of
+    // its parameters and list file, its destination made absolute.
+    static mInstanceMessage InstanceMessage(const wxCmdLineParser &parser);
+    // The running instance's handling of a message that it accepted: offers
+    // the addresses in the new-download dialog, or shows a hidden window.
+    void HandleInstanceMessage(const mInstanceMessage &message);
+    std::unique_ptr<mServer> ipcServer;
+
 private:
     static void LearnWindowDecorations();
     void RestoreWindowState();
+    void OnInstanceMessage(wxThreadEvent &event);
+    void OnPendingInstanceMessages(wxTimerEvent &event);
+    void ServePendingInstanceMessages();
+    std::unique_ptr<wxSingleInstanceChecker> instanceLock;
+    std::deque<mInstanceMessage> pendingInstanceMessages; // accepted, waiting for modal dialogs to close
+    std::unique_ptr<wxTimer> pendingInstanceTimer;
 };
 
 wxDECLARE_APP(mApplication);

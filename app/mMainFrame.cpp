@@ -2,6 +2,7 @@
 #include "app/mMainFrame.h"
 
 #include "app/mAppStarter.h"
+#include "app/mCountdown.h"
 #include "app/mNotebook.h"
 #include "app/mTimerRules.h"
 #include "engine/mEngineEvents.h"
@@ -61,6 +62,18 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     EVT_MENU(XRCID("menulang_pl"), mMainFrame::OnLanguageMenu)
     EVT_MENU(XRCID("menulang_tr"), mMainFrame::OnLanguageMenu)
     EVT_TOOL_ENTER(wxID_ANY, mMainFrame::OnToolMouseMove)
+    // One instance, end of work, configuration transfer, about box, web pages.
+    wx__DECLARE_EVT1(wxEVT_EXECUTE_COMMAND, wxID_ANY, wxCommandEventHandler(mMainFrame::OnExecuteEvent))
+    wx__DECLARE_EVT1(wxEVT_SHUTDOWN, wxID_ANY, wxCommandEventHandler(mMainFrame::OnShutdownEvent))
+    wx__DECLARE_EVT1(wxEVT_DISCONNECT, wxID_ANY, wxCommandEventHandler(mMainFrame::OnDisconnectEvent))
+    EVT_MENU(XRCID("menushutdown"), mMainFrame::OnShutdown)
+    EVT_MENU(XRCID("menudisconnect"), mMainFrame::OnDisconnect)
+    EVT_MENU(XRCID("menuexport"), mMainFrame::OnExportConf)
+    EVT_MENU(XRCID("menuimport"), mMainFrame::OnImportConf)
+    EVT_MENU(XRCID("menusite"), mMainFrame::OnSite)
+    EVT_MENU(XRCID("menubug"), mMainFrame::OnBug)
+    EVT_MENU(XRCID("menudonate"), mMainFrame::OnDonate)
+    EVT_MENU(XRCID("menuabout"), mMainFrame::OnAbout)
     EVT_MENU(wxID_ANY, mMainFrame::OnToolLeftClick)
     EVT_TIMER(MAIN_TIMER_ID, mMainFrame::OnTimer)
     EVT_CLOSE(mMainFrame::OnClose)

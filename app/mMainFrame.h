@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,8 @@
 
 class mAppStarter;
 class mBoxOptions;
+class mCountdownClock;
+class mCountdownView;
 class mDownloadFile;
 class mFinishedList;
 class mHeldRecords;
@@ -254,6 +257,41 @@ private:
     void MoveFinished(const wxString &group, const wxString &directory);
 
     std::vector<mHeldRecords *> heldRecords;
+    // One instance, end of work, configuration transfer, about box and web
+    // pages (mMainFrameInstance.cpp, mMainFrameEndOfWork.cpp,
+    // mMainFrameConfigTransfer.cpp, mMainFrameAbout.cpp).
+public:
+    // A modal dialog, box or application-modal progress dialog is open.
+    bool ModalDialogOpen() const;
+    // Copies the configuration file into `directory` as "Tarnvale.conf".
+    bool ExportConf(const wxString &directory);
+    // Checks `file`, stops every download, backs the configuration file up
+    // and puts `file` in its place; nothing is written to it afterwards.
+    // False, with a reason in `error`, and the configuration file as it was.
+    bool ImportConf(const wxString &file, wxString *error = nullptr);
+    // Runs a command line without a shell, split as the toolkit splits it;
+    // one of only blanks runs nothing. Never waits for it.
+    static void RunCommandLine(const wxString &command);
+    // The countdowns' clock and dialog (tests give their own).
+    std::unique_ptr<mCountdownClock> countdownClock;
+    std::function<std::unique_ptr<mCountdownView>(const wxString &title, const wxString &message)> countdownView;
+
+private:
+    void OnExecuteEvent(wxCommandEvent &event);
+    void OnShutdownEvent(wxCommandEvent &event);
+    void OnDisconnectEvent(wxCommandEvent &event);
+    bool RunCountdown(const wxString &title, const wxString &message);
+    void OnShutdown(wxCommandEvent &event);
+    void OnDisconnect(wxCommandEvent &event);
+    void OnExportConf(wxCommandEvent &event);
+    void OnImportConf(wxCommandEvent &event);
+    void OnSite(wxCommandEvent &event);
+    void OnBug(wxCommandEvent &event);
+    void OnDonate(wxCommandEvent &event);
+    void OnAbout(wxCommandEvent &event);
+    void OpenInBrowser(const wxString &address);
+    wxString AboutText() const;
+    bool countdownRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-const wxString mCheckNewReleaseThread::SITE = "http://tarnvale.sourceforge.net/";
+const wxString mCheckNewReleaseThread::SITE = TARNVALE_WEB_SITE;
 
 namespace {
 

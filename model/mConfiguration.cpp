@@ -3,11 +3,16 @@
 #include "model/mConstants.h"
 
 #include <wx/base64.h>
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -78,6 +83,8 @@ struct FileSignature {
 // exit: static destruction would run after the toolkit has shut down.
 wxFileConfig *keptConfig = nullptr;
 FileSignature keptSignature;
+// The local file that an import put in place; "" until then.
+wxString sealedPath;
 
 } // namespace
 
@@ -96,9 +103,16 @@ mConfiguration::mConfiguration() : guard(Lock()) {
                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     config->SetExpandEnvVars(false);
     config->SetUmask(0077);
+    if (!sealedPath.empty() && sealedPath == LocalFilePath())
+        config->DisableAutoSave();
 }
 
 mConfiguration::~mConfiguration() {
+    if (!sealedPath.empty() && sealedPath == LocalFilePath()) {
+        config.reset(); // never written back: the file is an imported one
+        --accessDepth;
+        return;
+    }
     const bool written = config->Flush(); // writes the file when it changed
     // A file created by an older version (or by hand) may be readable by
     // others; it holds credentials.
@@ -117,6 +131,74 @@ mConfiguration::~mConfiguration() {
 
 wxString mConfiguration::LocalFilePath() {
     return wxFileConfig::GetLocalFileName(TARNVALE_REG);
+}
+
+namespace {
+
+bool ReadBytes(const wxString &path, std::string *bytes) {
+    wxLogNull quiet; // a missing file is an answer, not a message
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return false;
+    bytes->clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0)
+        bytes->append(buffer, n);
+    return !file.Error();
+}
+
+// Writes a temporary file beside `target` (mode 0600), flushed to disk, and
+// renames it over `target`; the temporary file goes again on any failure.
+bool WriteFileInPlace(const wxString &target, const std::string &bytes) {
+    const wxString temporary = target + ".part-" + wxString::Format("%ld", static_cast<long>(getpid()));
+    const wxCharBuffer temporaryName = temporary.fn_str();
+    const int fd = open(temporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == bytes.size() && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporaryName, target.fn_str()) != 0) {
+        unlink(temporaryName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool mConfiguration::CopyLocalFileTo(const wxString &target) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::string bytes;
+    return ReadBytes(LocalFilePath(), &bytes) && WriteFileInPlace(target, bytes);
+}
+
+bool mConfiguration::IsConfigurationText(const std::string &bytes) {
+    wxLogNull quiet; // a line it cannot read is no reason for a message here
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    wxFileConfig parsed(stream, wxConvAuto());
+    return parsed.HasGroup("/" + CONFIG_REG) || parsed.HasGroup("/" + INPROGRESS_REG) ||
+           parsed.HasGroup("/" + FINISHED_REG);
+}
+
+bool mConfiguration::ReplaceLocalFile(const std::string &bytes) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    const wxString path = LocalFilePath();
+    if (!WriteFileInPlace(path, bytes))
+        return false;
+    delete keptConfig;
+    keptConfig = nullptr;
+    sealedPath = path;
+    return true;
 }
 
 bool mConfiguration::ReadText(const wxString &key, wxString *value) {

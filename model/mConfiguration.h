@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 // Operation codes of the "config" helpers.
 enum { CONFIG_READ = 4, CONFIG_WRITE = 5 };
@@ -47,6 +48,21 @@ public:
 
     // The local file every access opens.
     static wxString LocalFilePath();
+
+    // Whole-file transfers (export and import), each under the lock.
+    //
+    // Copies the local file to `target` through a temporary file beside it
+    // that is renamed over it: on any failure (no local file, a short write)
+    // false, and `target` is as it was.
+    static bool CopyLocalFileTo(const wxString &target);
+    // Whether `bytes` read as a configuration file of this program: they
+    // hold the settings group or a group of downloads.
+    static bool IsConfigurationText(const std::string &bytes);
+    // Puts `bytes` in place of the local file the same way, drops the kept
+    // parse of the old one, and seals the new one: no later access of this
+    // process writes to it (the program ends after an import). False, with
+    // the local file as it was, when the copy fails.
+    static bool ReplaceLocalFile(const std::string &bytes);
 
 private:
     static std::recursive_mutex &Lock();

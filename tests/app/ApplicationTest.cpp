@@ -102,7 +102,8 @@ TEST(mApplication, PresetsFromSettingsAndOptions) {
 
 TEST(mApplication, UnknownOptionEndsWithStatusOneAndUsage) {
     const wxString err = TestHomeDir() + "/err.txt";
-    const wxString command = wxString(TARNVALE_PROGRAM) + " --bogus 2>" + err + " >/dev/null";
+    const wxString command =
+        "XDG_RUNTIME_DIR=" + TestHomeDir() + " " + wxString(TARNVALE_PROGRAM) + " --bogus 2>" + err + " >/dev/null";
     const int status = std::system(command.utf8_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

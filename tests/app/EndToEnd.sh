@@ -25,6 +25,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM PIPE HUP
 mkdir -p "$work/home" "$work/out"
+# A runtime directory of its own: the program's single-instance socket lives
+# there, so parallel tests and other checkouts never hand over to this one.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 head -c 800000 /dev/urandom >"$work/source.bin"
 if [ -z "$address" ]; then
     address="$work/source.bin"

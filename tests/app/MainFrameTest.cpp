@@ -342,14 +342,19 @@ TEST(mMainFrame, SpeedsSumPastTwoGigabytesASecond) {
 
 TEST(mMainFrame, EngineEventsOpenThePageAndTellOfANewRelease) {
     AppWindow app;
+    app.frame->SetStatusText("busy", 0);
     DialogScript script;
     script.Reply(wxID_OK);
     wxThreadEvent release(wxEVT_NEW_RELEASE);
     release.SetString("0.9.1");
     app.frame->ProcessWindowEvent(release);
     ASSERT_EQ(script.shown.size(), 1u);
-    EXPECT_EQ(script.shown[0].message, "NEW RELEASE: Tarnvale 0.9.1 is available.");
-    EXPECT_EQ(app.frame->statusBar->GetStatusText(0), "NEW RELEASE: Tarnvale 0.9.1 is available.");
+    EXPECT_EQ(script.shown[0].message,
+              "Tarnvale 0.9.1 is available.\nVisit " + wxString(TARNVALE_WEB_SITE) + " for more information.");
+    EXPECT_EQ(script.shown[0].caption, "Message");
+    // Shown when status field 0 next rests, not written here.
+    EXPECT_EQ(app.frame->statusMessage, "NEW RELEASE: Tarnvale 0.9.1 is available.");
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(0), "busy");
     EXPECT_EQ(app.frame->options.currentRelease, "0.9.1");
     EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "currentrelease", wxString()), "0.9.1");
 

@@ -1,0 +1,113 @@
+// The end of the work: a filed download's own command, the shutdown and
+// disconnect countdowns and the Tools-menu marks that arm them, and the
+// notice of a newer release.
+#include "app/mMainFrame.h"
+
+#include "app/mApplication.h"
+#include "app/mCountdown.h"
+#include "app/mTimerRules.h"
+#include "model/mConfiguration.h"
+#include "model/mConstants.h"
+#include "views/mTaskBarIcon.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+namespace {
+
+// The toolkit's progress dialog: application-modal, with Cancel.
+class ProgressCountdown : public mCountdownView {
+public:
+    ProgressCountdown(const wxString &title, const wxString &message)
+        : dialog(title, message, COUNTDOWN_MS, nullptr,
+                 wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME) {}
+    bool Update(int elapsed) override { return dialog.Update(elapsed); }
+
+private:
+    wxProgressDialog dialog;
+};
+
+} // namespace
+
+void mMainFrame::RunCommandLine(const wxString &command) {
+    const wxString line = mTimerRules::CommandToRun(command);
+    if (line.empty())
+        return;
+    wxLogNull quiet; // a command that cannot run is not reported
+    wxExecute(line, wxEXEC_ASYNC);
+}
+
+void mMainFrame::OnExecuteEvent(wxCommandEvent &event) { RunCommandLine(event.GetString()); }
+
+bool mMainFrame::RunCountdown(const wxString &title, const wxString &message) {
+    // The timer ticks during a countdown and may ask for another: one at a
+    // time, and only its own end runs the command.
+    if (countdownRunning)
+        return false;
+    countdownRunning = true;
+    std::unique_ptr<mCountdownClock> wallClock;
+    mCountdownClock *clock = countdownClock.get();
+    if (!clock) {
+        wallClock = std::make_unique<mCountdownWallClock>();
+        clock = wallClock.get();
+    }
+    bool ranOut;
+    {
+        std::unique_ptr<mCountdownView> view =
+            countdownView ? countdownView(title, message) : std::make_unique<ProgressCountdown>(title, message);
+        ranOut = mRunCountdown(*view, *clock);
+    }
+    countdownRunning = false;
+    return ranOut;
+}
+
+void mMainFrame::OnShutdownEvent(wxCommandEvent &) {
+    if (!RunCountdown(_("Shutting down the computer..."), _("The computer will shut down in seconds...")))
+        return;
+    if (IsShown() && taskBarIcon) {
+        wxCommandEvent toggle;
+        taskBarIcon->OnHide(toggle);
+    }
+    if (countdownClock)
+        countdownClock->Sleep(COUNTDOWN_STEP_MS);
+    else
+        wxMilliSleep(COUNTDOWN_STEP_MS);
+    RunCommandLine(options.shutdownCmd);
+}
+
+void mMainFrame::OnDisconnectEvent(wxCommandEvent &) {
+    if (RunCountdown(_("Disconnecting from the Internet..."),
+                     _("The Internet connection will be closed in seconds...")))
+        RunCommandLine(options.disconnectCmd);
+}
+
+void mMainFrame::OnShutdown(wxCommandEvent &) {
+    wxMenuItem *item = menuBar ? menuBar->FindItem(XRCID("menushutdown")) : nullptr;
+    options.sessionShutdown = item && item->IsChecked();
+    if (options.sessionShutdown)
+        wxMessageBox(_("Command :\t") + options.shutdownCmd, _("Shutdown Command..."), wxOK | wxICON_INFORMATION,
+                     this);
+}
+
+void mMainFrame::OnDisconnect(wxCommandEvent &) {
+    wxMenuItem *item = menuBar ? menuBar->FindItem(XRCID("menudisconnect")) : nullptr;
+    options.sessionDisconnect = item && item->IsChecked();
+    if (options.sessionDisconnect)
+        wxMessageBox(_("Command :\t") + options.disconnectCmd, _("Disconnect Command..."),
+                     wxOK | wxICON_INFORMATION, this);
+}
+
+void mMainFrame::OnNewRelease(wxThreadEvent &event) {
+    options.currentRelease = event.GetString();
+    mApplication::Configurations(CONFIG_WRITE, OPT_CURRENT_RELEASE, options.currentRelease);
+    // Status field 0 shows it when it next falls back to the resting text.
+    statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
+    wxMessageBox(PROGRAM_NAME + " " + options.currentRelease + _(" is available.") + "\n" +
+                     wxString::Format(_("Visit %s for more information."), TARNVALE_WEB_SITE),
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
