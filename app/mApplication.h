@@ -100,8 +100,12 @@ public:
     void HandleInstanceMessage(const mInstanceMessage &message);
     std::unique_ptr<mServer> ipcServer;
 
-private:
+    // Shows a small window first, so the toolkit knows the window manager's
+    // frame sizes before the first real window shows (GUI thread; lets
+    // events run for up to two seconds).
     static void LearnWindowDecorations();
+
+private:
     void RestoreWindowState();
     void OnInstanceMessage(wxThreadEvent &event);
     void OnPendingInstanceMessages(wxTimerEvent &event);

@@ -19,10 +19,10 @@ const testing::Environment *const environment = testing::AddGlobalTestEnvironmen
 
 } // namespace
 
-AppWindow::AppWindow() {
+AppWindow::AppWindow(bool noTray) {
     downloads.DeleteContents(true);
     downloads.LoadDownloadListFromDisk();
-    frame = new mMainFrame(downloads, threadStartLock, true);
+    frame = new mMainFrame(downloads, threadStartLock, noTray);
     frame->mainTimer->Stop();
 }
 

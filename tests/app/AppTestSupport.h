@@ -14,10 +14,11 @@
 #include <string>
 
 // The real main window over its own download list, as start-up builds it
-// (without a tray icon), for one test. Its timer is stopped: the test ticks.
+// (without a tray icon unless asked), for one test. Its timer is stopped:
+// the test ticks.
 class AppWindow {
 public:
-    AppWindow();
+    explicit AppWindow(bool noTray = true);
     ~AppWindow();
 
     template <class T> T *Find(const char *name) const {

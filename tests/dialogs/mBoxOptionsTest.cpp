@@ -228,6 +228,56 @@ TEST_F(BoxOptionsTest, SaveCancelAndCloseBox) {
     EXPECT_EQ(RunModal(*box, [this] { Click(*box, wxID_CANCEL); }), wxID_CANCEL);
 }
 
+// Save takes only what it can store: a schedule whose finish is not after
+// its start, or an exception line that does not read, is told and keeps the
+// dialog open on the Scheduling page.
+TEST_F(BoxOptionsTest, SaveRefusesWhatItCannotStore) {
+    struct Row {
+        const char *what;
+        bool scheduling;
+        const char *finishDate;
+        int finishHour;
+        const char *line; // added to the exception list, or nullptr
+        const char *told; // the start of the box's text, nullptr: saved
+    } const rows[] = {
+        {"finish after start", true, "2030/01/02", 9, nullptr, nullptr},
+        {"finish equal to start", true, "2030/01/02", 8, nullptr, "Scheduling cannot be activated"},
+        {"finish before start", true, "2030/01/01", 9, nullptr, "Scheduling cannot be activated"},
+        {"off: the times do not matter", false, "2030/01/01", 9, nullptr, nullptr},
+        {"a short line reads", false, "2030/01/01", 9, "9:00 | 10:00 | Mondays", nullptr},
+        {"a malformed line", false, "2030/01/01", 9, "09:00 10:00 Mondays", "This schedule exception cannot be read:"},
+        {"an unknown day", false, "2030/01/01", 9, "09:00 | 10:00 | Someday", "This schedule exception cannot be read:"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Get<wxCheckBox>("chkactivatescheduling")->SetValue(row.scheduling);
+        Get<wxTextCtrl>("edtstartdate")->SetValue("2030/01/02");
+        Get<wxSpinCtrl>("spinstarthour")->SetValue(8);
+        Get<wxSpinCtrl>("spinstartminute")->SetValue(0);
+        Get<wxTextCtrl>("edtfinishdate")->SetValue(row.finishDate);
+        Get<wxSpinCtrl>("spinfinishhour")->SetValue(row.finishHour);
+        Get<wxSpinCtrl>("spinfinishminute")->SetValue(0);
+        Exceptions()->Clear();
+        if (row.line)
+            Exceptions()->Append(row.line);
+        Get<wxNotebook>("notebookoption01")->SetSelection(0);
+        DialogScript script;
+        if (row.told)
+            script.Reply(wxID_OK);
+        const int result = RunModal(*box, [this] { Click(*box, XRCID("btnoptionsave")); });
+        if (!row.told) {
+            EXPECT_EQ(result, XRCID("btnoptionsave"));
+            EXPECT_TRUE(script.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(result, STILL_OPEN);
+        ASSERT_EQ(script.shown.size(), 1u);
+        EXPECT_TRUE(script.shown[0].message.StartsWith(row.told)) << script.shown[0].message;
+        EXPECT_EQ(script.shown[0].caption, "Error...");
+        EXPECT_EQ(Get<wxNotebook>("notebookoption01")->GetSelection(), 4) << "the Scheduling page";
+    }
+}
+
 TEST_F(BoxOptionsTest, ColourButtonsSetTheirPanelFromTheChooser) {
     struct Button {
         const char *button, *panel;

@@ -1,0 +1,240 @@
+#include "AppTestSupport.h"
+#include "LanguageSupport.h"
+
+#include "app/mApplication.h"
+#include "app/mLanguages.h"
+#include "app/mLocales.h"
+#include "app/mNotebook.h"
+#include "model/mConfiguration.h"
+#include "support/TestHome.h"
+#include "views/mInProgressList.h"
+
+#include "../dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/translation.h>
+#include <wx/filename.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+namespace {
+
+struct LanguageRow {
+    const char *item;
+    int code;
+    wxLanguage language;
+};
+
+// The Language menu, in its order: item, stored code, toolkit language.
+const LanguageRow languageRows[] = {
+    {"menulang_default", 0, wxLANGUAGE_DEFAULT},
+    {"menulang_ent", 56, wxLANGUAGE_ENGLISH_UK},
+    {"menulang_fr", 78, wxLANGUAGE_FRENCH_FRANCE},
+    {"menulang_pt", 150, wxLANGUAGE_PORTUGUESE_PORTUGAL},
+    {"menulang_ptbr", 151, wxLANGUAGE_PORTUGUESE_BRAZILIAN},
+    {"menulang_de", 87, wxLANGUAGE_GERMAN_GERMANY},
+    {"menulang_nl", 54, wxLANGUAGE_DUTCH_NETHERLANDS},
+    {"menulang_es", 175, wxLANGUAGE_SPANISH_SPAIN},
+    {"menulang_cs", 52, wxLANGUAGE_CZECH_CZECHIA},
+    {"menulang_ru", 156, wxLANGUAGE_RUSSIAN_RUSSIA},
+    {"menulang_hu", 100, wxLANGUAGE_HUNGARIAN_HUNGARY},
+    {"menulang_id", 102, wxLANGUAGE_INDONESIAN_INDONESIA},
+    {"menulang_hy", 25, wxLANGUAGE_ARMENIAN},
+    {"menulang_pl", 149, wxLANGUAGE_POLISH_POLAND},
+    {"menulang_tr", 210, wxLANGUAGE_TURKISH_TURKEY},
+};
+
+// The names of the ticked Language items.
+std::vector<std::string> Ticked(wxMenuBar *bar) {
+    std::vector<std::string> ticked;
+    for (const LanguageRow &row : languageRows)
+        if (bar->IsChecked(XRCID(row.item)))
+            ticked.push_back(row.item);
+    return ticked;
+}
+
+// A click on a Language item as the toolkit delivers it: the item ticked
+// already, then the menu event.
+void ClickLanguage(mMainFrame *frame, const char *item) {
+    frame->GetMenuBar()->Check(XRCID(item), true);
+    wxCommandEvent click(wxEVT_MENU, XRCID(item));
+    click.SetInt(1);
+    click.SetEventObject(frame);
+    frame->ProcessWindowEvent(click);
+}
+
+int ToolBars(wxWindow *frame) {
+    int count = 0;
+    for (wxWindow *child : frame->GetChildren())
+        if (wxDynamicCast(child, wxToolBar))
+            ++count;
+    return count;
+}
+
+mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxString &destination, int parts) {
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(source));
+    return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
+}
+
+} // namespace
+
+TEST(mLanguages, MenuItemsStoredCodesAndToolkitLanguages) {
+    int count = 0;
+    const mLanguageEntry *table = mLanguages::Table(&count);
+    ASSERT_EQ(count, 15);
+    std::unique_ptr<wxMenuBar> bar(wxXmlResource::Get()->LoadMenuBar("menubar"));
+    ASSERT_TRUE(bar);
+    wxMenu *menu = bar->FindItem(XRCID("menulang_default"))->GetMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 15u);
+    for (int i = 0; i < count; ++i) {
+        const LanguageRow &row = languageRows[i];
+        SCOPED_TRACE(row.item);
+        EXPECT_EQ(menu->FindItemByPosition(i)->GetId(), XRCID(row.item)) << "the table is in menu order";
+        EXPECT_EQ(table[i].storedCode, row.code);
+        EXPECT_STREQ(table[i].menuName, row.item);
+        EXPECT_EQ(mLanguages::ToToolkit(row.code), row.language);
+        ASSERT_NE(mLanguages::ByMenuId(XRCID(row.item)), nullptr);
+        EXPECT_EQ(mLanguages::ByMenuId(XRCID(row.item))->storedCode, row.code);
+    }
+    EXPECT_EQ(mLanguages::ToToolkit(9999), wxLANGUAGE_UNKNOWN);
+    EXPECT_EQ(mLanguages::ByMenuId(XRCID("menunew")), nullptr);
+}
+
+TEST(mLocales, ALanguageTheSystemLacksGivesItsBoxAndNoLocale) {
+    mLocales locales(TestCatalogueDirectories());
+    DialogScript script;
+    script.Reply(wxID_OK).Reply(wxID_OK);
+    mApplication::InstallLanguage(locales, 78); // no French locale is generated here
+    mApplication::InstallLanguage(locales, 9999); // a hand-edited code
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_TRUE(script.shown[0].message.StartsWith("Cannot set locale to 'French")) << script.shown[0].message;
+    EXPECT_TRUE(script.shown[0].message.EndsWith("'.\nThis language is not supported by your system."));
+    EXPECT_EQ(script.shown[0].caption, "Error...");
+    EXPECT_EQ(script.shown[0].icon, wxICON_ERROR);
+    EXPECT_TRUE(script.shown[1].message.StartsWith("Cannot set locale to '9999'"));
+    EXPECT_EQ(locales.Locales(), 0u);
+    EXPECT_EQ(wxTranslations::Get(), nullptr);
+    mApplication::InstallLanguage(locales, 0); // the system's own: always there
+    EXPECT_EQ(locales.Locales(), 1u);
+    EXPECT_EQ(wxGetTranslation("Error..."), "Error...");
+}
+
+TEST(mLocales, ASwitchKeepsTheLocalesThatTextsCameFrom) {
+    ASSERT_TRUE(TestLocalesAvailable());
+    mLocales locales(TestCatalogueDirectories());
+    ASSERT_TRUE(locales.Install(87));
+    const wxString &german = wxGetTranslation("Error...");
+    EXPECT_EQ(german, "Fehler...");
+    ASSERT_TRUE(locales.Install(56));
+    EXPECT_EQ(wxGetTranslation("Error..."), "Error...");
+    ASSERT_TRUE(locales.Install(87));
+    EXPECT_EQ(locales.Locales(), 3u) << "no locale is deleted while the program runs";
+    EXPECT_EQ(german, "Fehler...") << "a text translated before the switches is still there";
+}
+
+TEST(LanguageSwitch, OneLanguageItemIsTicked) {
+    AppWindow app;
+    EXPECT_EQ(Ticked(app.frame->menuBar), std::vector<std::string>{"menulang_default"});
+    ClickLanguage(app.frame, "menulang_nl"); // no catalogue, no system locale: no locale is made
+    EXPECT_EQ(Ticked(app.frame->menuBar), std::vector<std::string>{"menulang_nl"}) << "one choice at once";
+    RunEventsFor(500, [&] { return mConfiguration::Configurations(CONFIG_READ, "language", -1) == 54; });
+    EXPECT_EQ(Ticked(app.frame->menuBar), std::vector<std::string>{"menulang_nl"});
+    app.frame->MarkCurrentLanguageMenu(9999); // a hand-edited file
+    EXPECT_EQ(Ticked(app.frame->menuBar), std::vector<std::string>{"menulang_default"});
+}
+
+TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
+    ASSERT_TRUE(TestLocalesAvailable());
+    mLocales locales(TestCatalogueDirectories());
+    AppWindow app;
+    mMainFrame *frame = app.frame;
+    frame->UseLocales(&locales);
+    frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    frame->Show();
+    RunEventsFor(200);
+    frame->mainTimer->Start(500);
+    auto *notebook = app.Find<mNotebook>("notebook01");
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+
+    struct Texts {
+        const char *page0, *page1, *fileMenu, *newTool, *column;
+    } const german{"Laufende Downloads", "Abgeschlossene Downloads", "Datei", "Neuen Download hinzufügen",
+                   "Dateiname"},
+        english{"Downloads in Progress", "Finished Downloads", "File", "Add new download", "Filename"};
+    struct Step {
+        const char *item;
+        int code;
+        const Texts &texts;
+    } const steps[] = {{"menulang_de", 87, german}, {"menulang_ent", 56, english}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.item);
+        wxWeakRef<wxMenuBar> oldMenu(frame->GetMenuBar());
+        wxWeakRef<wxToolBar> oldTools(frame->GetToolBar());
+        ClickLanguage(frame, step.item);
+        EXPECT_EQ(frame->GetMenuBar(), oldMenu.get()) << "the switch runs after the menu event";
+        RunEventsFor(3000, [&] { return !oldMenu; });
+        EXPECT_FALSE(oldMenu) << "the replaced menu bar is deleted";
+        EXPECT_FALSE(oldTools) << "the replaced tool bar is deleted";
+        EXPECT_EQ(ToolBars(frame), 1);
+        EXPECT_EQ(frame->menuBar, frame->GetMenuBar());
+        EXPECT_EQ(frame->toolBar, frame->GetToolBar());
+
+        EXPECT_EQ(notebook->GetPageText(0), wxString::FromUTF8(step.texts.page0));
+        EXPECT_EQ(notebook->GetPageText(1), wxString::FromUTF8(step.texts.page1));
+        EXPECT_EQ(frame->menuBar->GetMenuLabelText(0), wxString::FromUTF8(step.texts.fileMenu));
+        EXPECT_EQ(frame->toolBar->GetToolShortHelp(XRCID("toolnew")), wxString::FromUTF8(step.texts.newTool));
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(list->GetColumn(2, column));
+        EXPECT_EQ(column.GetText(), wxString::FromUTF8(step.texts.column));
+
+        EXPECT_TRUE(frame->mainTimer->IsRunning());
+        EXPECT_EQ(frame->mainTimer->GetInterval(), 500);
+        EXPECT_EQ(Ticked(frame->menuBar), std::vector<std::string>{step.item});
+        EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "language", -1), step.code);
+    }
+    frame->mainTimer->Stop();
+    frame->Hide();
+}
+
+// Part threads write their logs in the language of the moment, translating
+// on their own threads: switching back and forth while they run must leave
+// every text they hold valid.
+TEST(LanguageSwitch, BackAndForthWhilePartThreadsLog) {
+    ASSERT_TRUE(TestLocalesAvailable());
+    mLocales locales(TestCatalogueDirectories());
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
+    {
+        AppWindow app;
+        app.frame->UseLocales(&locales);
+        app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
+        std::vector<std::pair<mDownloadFile *, wxString>> downloads;
+        for (int i = 0; i < 4; ++i) {
+            const wxString source = MakeSourceFile(wxString::Format("source%d.bin", i), 600000 + 1000 * i);
+            mDownloadFile *record = AddLocal(app.downloads, source, target, 4);
+            record->SetBandWidth(400);
+            app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+            record->PutOnQueue();
+            downloads.emplace_back(record, source);
+        }
+        int switches = 0;
+        const bool done = app.TickUntil([&] {
+            for (int i = 0; i < 5; ++i)
+                locales.Install(switches++ % 2 == 0 ? 87 : 56);
+            app.frame->SetLanguage(switches % 4 < 2 ? 87 : 56);
+            app.frame->mainTimer->Stop();
+            return app.downloads.GetCount() == 0;
+        }, 30000);
+        ASSERT_TRUE(done);
+        EXPECT_GT(switches, 20);
+        for (const auto &download : downloads)
+            EXPECT_EQ(FileBytes(target + "/" + wxFileName(download.second).GetFullName()), FileBytes(download.second));
+    }
+    EXPECT_EQ(mMainFrame::LivePartThreads(), 0);
+}

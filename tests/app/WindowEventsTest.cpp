@@ -1,0 +1,252 @@
+#include "AppTestSupport.h"
+
+#include "app/mApplication.h"
+#include "app/mNotebook.h"
+#include "model/mConfiguration.h"
+#include "support/TestHome.h"
+#include "support/Tray.h"
+#include "views/mFinishedList.h"
+#include "views/mGraph.h"
+#include "views/mInProgressList.h"
+#include "views/mProgressBar.h"
+#include "views/mTaskBarIcon.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+void Menu(mMainFrame *frame, const char *item) {
+    wxCommandEvent event(wxEVT_MENU, XRCID(item));
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+void ShowAtDefaultSize(mMainFrame *frame) {
+    frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    frame->Show();
+    RunEventsFor(300);
+}
+
+struct IconizeCase {
+    const char *what;
+    bool noTray;  // the "notray" switch
+    bool mayHide; // false while a dialog of the window is open
+    bool iconize; // an iconize event, else a restore
+    bool skipped; // left to the toolkit: minimised as usual
+    bool shown;   // afterwards
+};
+
+void CheckIconize(const IconizeCase &c) {
+    SCOPED_TRACE(c.what);
+    AppWindow app(c.noTray);
+    ShowAtDefaultSize(app.frame);
+    app.frame->mayHide = c.mayHide;
+    wxIconizeEvent event(app.frame->GetId(), c.iconize);
+    event.SetEventObject(app.frame);
+    app.frame->OnIconize(event);
+    EXPECT_EQ(event.GetSkipped(), c.skipped);
+    EXPECT_EQ(app.frame->IsShown(), c.shown);
+    EXPECT_EQ(app.frame->taskBarIcon->hiddenToTray, !c.shown);
+    if (!c.shown) {
+        // The tray's toggle brings it back.
+        wxCommandEvent toggle(wxEVT_MENU, TRAY_MENU_SHOWHIDE);
+        app.frame->taskBarIcon->ProcessEvent(toggle);
+        EXPECT_TRUE(app.frame->IsShown());
+        EXPECT_FALSE(app.frame->taskBarIcon->hiddenToTray);
+    }
+    app.frame->Hide();
+}
+
+} // namespace
+
+TEST(WindowEvents, MinimisingHidesToTheTrayOnlyWhereOneTakesTheWindow) {
+    // Bare display: the icon is set but no tray shows it.
+    const IconizeCase withoutTray[] = {
+        {"notray", true, true, true, true, true},
+        {"no tray to hide in", false, true, true, true, true},
+        {"a restore", false, true, false, false, true},
+    };
+    for (const IconizeCase &c : withoutTray)
+        CheckIconize(c);
+
+    Tray tray;
+    ASSERT_TRUE(tray.Running());
+    const IconizeCase withTray[] = {
+        {"notray, a tray running", true, true, true, true, true},
+        {"the tray takes it", false, true, true, false, false},
+        {"a dialog is open", false, false, true, false, true},
+        {"a restore", false, true, false, false, true},
+    };
+    for (const IconizeCase &c : withTray)
+        CheckIconize(c);
+
+    // A download started with "hide the main window" set goes the same way.
+    AppWindow app(false);
+    ShowAtDefaultSize(app.frame);
+    RunEventsFor(3000, [&] { return app.frame->taskBarIcon->CanHideToTray(); });
+    app.frame->options.hideMainFrame = true;
+    wxArrayString urls;
+    urls.Add("http://127.0.0.1:1/file.bin");
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    EXPECT_FALSE(app.frame->IsShown());
+    app.frame->Hide();
+}
+
+TEST(WindowEvents, UnderAWindowManagerAMinimisedWindowComesBackFromTheTray) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running());
+    mApplication::LearnWindowDecorations(); // as start-up does
+    AppWindow app(false);
+    ShowAtDefaultSize(app.frame);
+    const wxPoint at = app.frame->GetPosition();
+    wxCommandEvent toggle(wxEVT_MENU, TRAY_MENU_SHOWHIDE);
+
+    // No tray: minimised as usual, and the toggle still brings it back.
+    app.frame->Iconize(true);
+    RunEventsFor(3000, [&] { return app.frame->IsIconized(); });
+    ASSERT_TRUE(app.frame->IsIconized());
+    EXPECT_TRUE(app.frame->IsShown());
+    app.frame->taskBarIcon->ProcessEvent(toggle);
+    RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
+    EXPECT_FALSE(app.frame->IsIconized());
+    EXPECT_TRUE(app.frame->IsShown());
+
+    {
+        Tray tray;
+        ASSERT_TRUE(tray.Running());
+        RunEventsFor(3000, [&] { return app.frame->taskBarIcon->CanHideToTray(); });
+        app.frame->Iconize(true);
+        RunEventsFor(3000, [&] { return !app.frame->IsShown(); });
+        EXPECT_FALSE(app.frame->IsShown()) << "hidden to the tray";
+        app.frame->taskBarIcon->ProcessEvent(toggle);
+        RunEventsFor(3000, [&] { return app.frame->IsShownOnScreen() && !app.frame->IsIconized(); });
+        EXPECT_TRUE(app.frame->IsShown());
+        EXPECT_FALSE(app.frame->IsIconized());
+        EXPECT_EQ(app.frame->GetPosition(), at) << "back where it was, not under the tray";
+        delete app.frame->taskBarIcon; // the icon leaves before the tray does
+        app.frame->taskBarIcon = nullptr;
+    }
+    app.frame->Hide();
+}
+
+TEST(WindowEvents, AtTheDefaultSizeEveryControlIsWhole) {
+    AppWindow app;
+    ShowAtDefaultSize(app.frame);
+    EXPECT_EQ(app.frame->GetSize(), wxSize(DEFAULT_WIDTH, DEFAULT_HEIGHT));
+    // Each control lies within its parent and has at least its own height.
+    for (const char *name : {"btnpreview", "lblpreview", "progressbar", "graphpanel", "inprogresslist"}) {
+        SCOPED_TRACE(name);
+        wxWindow *control = app.frame->FindWindow(XRCID(name));
+        ASSERT_NE(control, nullptr);
+        const wxRect rect = control->GetRect();
+        const wxSize room = control->GetParent()->GetClientSize();
+        EXPECT_GE(rect.x, 0);
+        EXPECT_GE(rect.y, 0);
+        EXPECT_LE(rect.GetRight(), room.x - 1);
+        EXPECT_LE(rect.GetBottom(), room.y - 1);
+        EXPECT_GE(rect.height, control->GetMinSize().y);
+    }
+    EXPECT_GE(app.Find<wxButton>("btnpreview")->GetSize().y, app.Find<wxButton>("btnpreview")->GetBestSize().y);
+    EXPECT_EQ(app.Find<mProgressBar>("progressbar")->GetSize().y, 30);
+    app.frame->Hide();
+}
+
+TEST(WindowEvents, ViewTogglesStoreTheirKeysAndGiveTheSplitterItsRoomBack) {
+    AppWindow app;
+    ShowAtDefaultSize(app.frame);
+    auto *splitter = app.Find<wxSplitterWindow>("splitter01");
+    auto *graph = app.Find<mGraph>("graphpanel");
+    auto *bar = app.Find<mProgressBar>("progressbar");
+    const wxRect start = splitter->GetRect();
+    const int graphSpace = app.frame->options.graphHeight + 5;
+
+    struct Step {
+        const char *item;
+        const char *key; // nullptr: nothing stored
+        int stored;
+        bool graphShown, barShown, split;
+        int top, height; // of the splitter, against the start
+    } const steps[] = {
+        {"menushowgraph", "graphshow", 0, false, true, true, -graphSpace, graphSpace},
+        {"menushowprogressbar", "progressbarshow", 0, false, false, true, -graphSpace, graphSpace + 35},
+        {"menushowgraph", "graphshow", 1, true, false, true, 0, 35},
+        {"menushowprogressbar", "progressbarshow", 1, true, true, true, 0, 0},
+        {"menudetails", nullptr, 0, true, true, false, 0, 0},
+        {"menudetails", nullptr, 0, true, true, true, 0, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.item);
+        Menu(app.frame, step.item);
+        RunEventsFor(100);
+        if (step.key) {
+            EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, step.key, -1), step.stored);
+        }
+        EXPECT_EQ(graph->IsShown(), step.graphShown);
+        EXPECT_EQ(bar->IsShown(), step.barShown);
+        EXPECT_EQ(app.frame->options.graphShow, step.graphShown);
+        EXPECT_EQ(app.frame->options.progressBarShow, step.barShown);
+        EXPECT_EQ(splitter->IsSplit(), step.split);
+        EXPECT_EQ(splitter->GetRect().y, start.y + step.top);
+        EXPECT_EQ(splitter->GetRect().height, start.height + step.height);
+        EXPECT_EQ(app.frame->GetSize(), wxSize(DEFAULT_WIDTH, DEFAULT_HEIGHT)) << "the window keeps its size";
+    }
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "details", -1), -1) << "written at exit only";
+    EXPECT_TRUE(app.Find<wxWindow>("panelmessages01")->IsShown());
+
+    // A new height while the graph is shown: hidden at the old, shown at the new.
+    const int previous = app.frame->options.graphHeight;
+    app.frame->options.graphHeight = previous + 20;
+    app.frame->ShowHideResizeGraph(previous);
+    RunEventsFor(100);
+    EXPECT_EQ(graph->GetSize().y, previous + 20);
+    EXPECT_EQ(splitter->GetRect().y, start.y + 20);
+    EXPECT_EQ(splitter->GetRect().height, start.height - 20);
+    app.frame->Hide();
+}
+
+TEST(WindowEvents, ToolHintsAndPageChanges) {
+    AppWindow app;
+    ShowAtDefaultSize(app.frame);
+    wxStatusBar *status = app.frame->statusBar;
+    struct Hint {
+        int id;
+        const char *text;
+    } const hints[] = {
+        {XRCID("toolnew"), "Add new download"},
+        {XRCID("toolup"), "Raise in one level the selected download in the queue"},
+        {XRCID("toolproperties"), "Show the properties of the selected download"},
+        {-1, ""}, // the pointer left the tools: the resting text
+    };
+    for (const Hint &hint : hints) {
+        wxCommandEvent enter(wxEVT_TOOL_ENTER, app.frame->toolBar->GetId());
+        enter.SetInt(hint.id);
+        enter.SetEventObject(app.frame->toolBar);
+        app.frame->toolBar->ProcessWindowEvent(enter);
+        EXPECT_EQ(status->GetStatusText(0), hint.text);
+    }
+
+    // Entering the finished page sorts it newest first; leaving a page
+    // clears both lists' selections.
+    auto *finished = app.Find<mFinishedList>("finishedlist");
+    for (long seconds : {100L, 300L, 200L}) {
+        const long row = finished->InsertItem(finished->GetItemCount(), wxString());
+        finished->SetItem(row, FINISHED_COL_FILENAME, wxString::Format("%ld", seconds));
+        finished->SetItemData(row, seconds);
+    }
+    auto *notebook = app.Find<mNotebook>("notebook01");
+    notebook->SetSelection(1);
+    RunEventsFor(100);
+    EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FILENAME), "300");
+    EXPECT_EQ(finished->GetItemText(2, FINISHED_COL_FILENAME), "100");
+    finished->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    notebook->SetSelection(0);
+    RunEventsFor(100);
+    EXPECT_EQ(finished->GetCurrentLastSelection(), -1);
+    EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetCurrentLastSelection(), -1);
+    app.frame->Hide();
+}
