@@ -233,7 +233,6 @@ bool mMainFrame::WaitUntilFree(wxProgressDialog &progress, const mHeldRecords &r
         for (mDownloadFile *record = records.At(i); record && !record->IsFree(); record = records.At(i)) {
             if (!progress.Update(static_cast<int>(i * 100 / count), wxEmptyString))
                 return false;
-            wxTheApp->Yield(true);
             wxMilliSleep(200);
         }
     }

@@ -417,3 +417,33 @@ TEST(ListCommands, StopAllFromTheFinishedPageWaitsForNothing) {
     EXPECT_EQ(running->GetStatus(), STATUS_ACTIVE);
     running->SetFree(true);
 }
+
+TEST(ListCommands, StopAllWaitsUntilARunningDownloadHasEnded) {
+    const wxString source = MakeSourceFile("big.bin", 4000000);
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
+    AppWindow app;
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(source));
+    mDownloadFile *record = app.downloads.NewDownloadRegister(urls, target, "", -1, 4, "", "", "", "", "", 0, 0, 0);
+    app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
+    record->SetBandWidth(40); // slow enough to be running at the stop
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    // Every part under way: a part that begins its attempt marks the record
+    // active again, whatever stopped it just before.
+    ASSERT_TRUE(app.TickUntil([&] {
+        if (!record->IsSplitted())
+            return false;
+        for (int part = 0; part < 4; ++part)
+            if (record->partCompleted[part] == 0)
+                return false;
+        return true;
+    }));
+    AbortLater abort(20000);
+    Command(app, "menustopall");
+    EXPECT_FALSE(abort.pressed);
+    EXPECT_TRUE(record->IsFree()) << "its threads have given it back";
+    EXPECT_EQ(record->GetStatus(), STATUS_STOPPED);
+}
