@@ -22,8 +22,9 @@
 namespace {
 
 // How long a start waits for an instance that holds the configuration file
-// but does not take the hand-over yet (starting up, or closing).
-const int LOCK_WAIT_MS = 8000;
+// but does not take the hand-over yet (starting up, or closing: then this
+// start becomes the instance once the other has gone).
+const int LOCK_WAIT_MS = 10000;
 const int RETRY_MS = 250;
 
 // "NONE" is what the command line says for an option not given.

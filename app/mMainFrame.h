@@ -101,8 +101,10 @@ public:
     // the window: a signal, the end of the session). Like every close it is
     // entered once, and waits while a modal dialog is open.
     void CloseWithoutConfirmation();
-    // True from the moment a close has been confirmed until the window goes.
-    bool IsClosing() const { return closeState == CLOSE_RUNNING; }
+    // True from the start of a close (its confirmation box, then the wait
+    // for the downloads) until the window goes; false again when the user
+    // calls the close off. What came in during the box would be lost on Yes.
+    bool IsClosing() const { return closeState != CLOSE_OPEN; }
     // True while a modal dialog or box of the program is open, or a wait
     // under an application-modal progress dialog runs.
     bool IsModalOpen() const;

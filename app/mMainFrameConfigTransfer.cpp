@@ -6,32 +6,12 @@
 #include "model/mConstants.h"
 
 #include <wx/dirdlg.h>
-#include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <string>
-
-namespace {
-
-bool ReadWholeFile(const wxString &path, std::string *bytes) {
-    wxLogNull quiet;
-    if (!wxFileExists(path))
-        return false;
-    wxFFile file(path, "rb");
-    if (!file.IsOpened())
-        return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0)
-        bytes->append(buffer, n);
-    return !file.Error();
-}
-
-} // namespace
 
 bool mMainFrame::ExportConf(const wxString &directory) {
     wxString target = directory;
@@ -48,7 +28,7 @@ bool mMainFrame::ImportConf(const wxString &file, wxString *error) {
     };
     // What is checked is what goes in: the file is read once.
     std::string bytes;
-    if (!ReadWholeFile(file, &bytes))
+    if (!mReadFileBytes(file, &bytes))
         return fail(_("The file cannot be read."));
     if (!mConfiguration::IsConfigurationText(bytes))
         return fail(_("The file is not a configuration file of Tarnvale."));

@@ -133,9 +133,7 @@ wxString mConfiguration::LocalFilePath() {
     return wxFileConfig::GetLocalFileName(TARNVALE_REG);
 }
 
-namespace {
-
-bool ReadBytes(const wxString &path, std::string *bytes) {
+bool mReadFileBytes(const wxString &path, std::string *bytes) {
     wxLogNull quiet; // a missing file is an answer, not a message
     wxFFile file(path, "rb");
     if (!file.IsOpened())
@@ -147,6 +145,8 @@ bool ReadBytes(const wxString &path, std::string *bytes) {
         bytes->append(buffer, n);
     return !file.Error();
 }
+
+namespace {
 
 // Writes a temporary file beside `target` (mode 0600), flushed to disk, and
 // renames it over `target`; the temporary file goes again on any failure.
@@ -179,7 +179,7 @@ bool WriteFileInPlace(const wxString &target, const std::string &bytes) {
 bool mConfiguration::CopyLocalFileTo(const wxString &target) {
     std::lock_guard<std::recursive_mutex> hold(Lock());
     std::string bytes;
-    return ReadBytes(LocalFilePath(), &bytes) && WriteFileInPlace(target, bytes);
+    return mReadFileBytes(LocalFilePath(), &bytes) && WriteFileInPlace(target, bytes);
 }
 
 bool mConfiguration::IsConfigurationText(const std::string &bytes) {

@@ -71,6 +71,9 @@ private:
     std::unique_ptr<wxFileConfig> config;
 };
 
+// A whole file's bytes; false (quietly) when it cannot be read to its end.
+bool mReadFileBytes(const wxString &path, std::string *bytes);
+
 // Number parsing for hand-edited values: true when `text` (trailing blanks
 // removed, leading blanks and a sign allowed) is a complete decimal number
 // that fits the type.

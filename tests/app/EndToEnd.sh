@@ -42,20 +42,7 @@ if command -v trayer >/dev/null; then
     tray=$!
 fi
 
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    n=$1
-    shift
-    while [ "$n" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-# Only the program's own windows; other tests' windows come and go meanwhile.
-visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [ -n "$(visible "$1")" ]; }
+. "$(dirname "$0")/WindowWaits.sh"
 main_window() {
     for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
         width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
@@ -85,14 +72,7 @@ close_program() {
 HOME="$work/home" "$program" --destination="$work/out" "$address" &
 app=$!
 wait_for 150 has_window 'Add new download' || { echo "no new-download dialog"; exit 1; }
-# A key may come before the dialog takes input: press again until it closes.
-for _ in 1 2 3 4 5; do
-    sleep 0.5
-    dialog=$(visible 'Add new download')
-    [ -n "$dialog" ] || break
-    xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
-    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
-done
+accept_new_download
 
 # 2. Fetched byte for byte and filed as finished.
 wait_for 300 cmp -s "$expected" "$work/out/$name" || { echo "file differs or missing"; exit 1; }

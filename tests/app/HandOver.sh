@@ -28,18 +28,7 @@ config="$work/home/.Tarnvale"
 head -c 300000 /dev/urandom >"$work/handed-over.bin"
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
-wait_for() {
-    n=$1
-    shift
-    while [ "$n" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [ -n "$(visible "$1")" ]; }
+. "$(dirname "$0")/WindowWaits.sh"
 gone() { ! kill -0 "$1" 2>/dev/null; }
 start_first() {
     "$program" "$@" >>"$work/first.log" 2>&1 &
@@ -79,13 +68,7 @@ wait_for 50 has_window '^Tarnvale$' || fail "the hidden window was not shown"
 #    directory.
 second_start 50 --destination=out "$work/handed-over.bin"
 wait_for 100 has_window 'Add new download' || fail "no new-download dialog in the first instance"
-for _ in 1 2 3 4 5; do
-    sleep 0.5
-    dialog=$(visible 'Add new download')
-    [ -n "$dialog" ] || break
-    xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
-    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' | grep -q ." && break
-done
+accept_new_download
 wait_for 300 cmp -s "$work/handed-over.bin" "$work/out/handed-over.bin" || fail "the handed-over address was not fetched"
 
 # 4. Killed, it leaves its socket behind: the next start becomes the instance.
@@ -135,7 +118,7 @@ helper=$!
 wait_for 50 test -s "$config.lock" || fail "no lock holder"
 "$program" "$work/handed-over.bin" >"$work/refused.log" 2>&1 &
 app=$!
-wait_for 200 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
+wait_for 250 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
 xdotool windowfocus --sync "$(visible 'Error\.\.\.')" key Return
 wait_for 50 gone "$app" || fail "the refused start did not end"
 app=

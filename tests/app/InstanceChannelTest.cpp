@@ -1,10 +1,15 @@
 // The single-instance channel: its message encoding, its private directory
-// and socket, and both sides' answers and time bounds.
+// and socket, both sides' answers and time bounds, and what it asks of the
+// main window.
+#include "AppTestSupport.h"
+
 #include "app/mApplication.h"
 #include "app/mInstanceChannel.h"
 #include "support/GuiEvents.h"
 #include "support/TestHome.h"
 #include "support/WxPrint.h"
+
+#include "../dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/utils.h>
@@ -271,4 +276,36 @@ TEST(mInstanceChannel, ServerRemovesOnlyItsOwnSocket) {
     }
     struct stat st;
     EXPECT_EQ(lstat(socket.fn_str(), &st), 0);
+}
+
+// What the channel asks of the window: a close called off is no close; a
+// modal dialog that really shows holds hand-overs back.
+TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
+    AppWindow app;
+    app.frame->mainTimer->Start(60000);
+    app.frame->options.closeDialog = true;
+    app.frame->Show();
+    DialogScript script;
+    bool closingDuringTheBox = false;
+    script.Then([&](wxDialog *) {
+        closingDuringTheBox = app.frame->IsClosing();
+        return wxID_NO;
+    });
+    app.frame->Close(false);
+    ASSERT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(closingDuringTheBox) << "from the close's start";
+    EXPECT_TRUE(app.frame->IsShown());
+    EXPECT_FALSE(app.frame->IsClosing()) << "the close called off is forgotten";
+
+    EXPECT_FALSE(app.frame->ModalDialogOpen()); // the answered box never showed
+    wxDialog dialog(app.frame, wxID_ANY, "modal");
+    bool modal = false;
+    bool closing = true;
+    RunModal(dialog, [&] {
+        modal = app.frame->ModalDialogOpen();
+        closing = app.frame->IsClosing();
+    });
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(closing);
+    EXPECT_FALSE(app.frame->ModalDialogOpen());
 }

@@ -1,0 +1,28 @@
+# Shell helpers of the end-to-end scripts (sourced): waiting, and the windows
+# of the program whose process id is in $app.
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    n=$1
+    shift
+    while [ "$n" -gt 0 ]; do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+        n=$((n - 1))
+    done
+    return 1
+}
+# Only the program's own windows; other tests' windows come and go meanwhile.
+visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(visible "$1")" ]; }
+# Accepts the new-download dialog (Alt-O). A key may come before the dialog
+# takes input: press again until it closes.
+accept_new_download() {
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        dialog=$(visible 'Add new download')
+        [ -n "$dialog" ] || break
+        xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
+        wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
+    done
+}
