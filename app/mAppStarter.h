@@ -2,6 +2,7 @@
 #define TARNVALE_APP_MAPPSTARTER_H
 
 #include "engine/mDownloadStarter.h"
+#include "engine/mDownloadThread.h"
 
 // The start routine as the program uses it: every part thread it makes is
 // counted from its construction until the toolkit has deleted it, after its
@@ -17,6 +18,16 @@ public:
                 wxCriticalSection &threadStartLock);
 
     static int LiveThreads();
+
+    // A part thread counted in LiveThreads from its construction until the
+    // toolkit deletes it (its destructor runs on the worker, after the exit
+    // handler: the worker's last use of the record).
+    class CountedPartThread : public mDownloadThread {
+    public:
+        CountedPartThread(mDownloadFile *record, int index, mOptions *options, mDownloadList *list,
+                          wxEvtHandler *handler);
+        ~CountedPartThread() override;
+    };
 
     // A release check that posts to `handler`, not yet created; null when
     // it cannot be made. GUI thread.

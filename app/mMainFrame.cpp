@@ -186,10 +186,26 @@ mMainFrame::~mMainFrame() {
     if (mainTimer)
         mainTimer->Stop();
     SetReleaseCheckTarget(nullptr);
+    // Stored first: a wait that ends past its bound ends the process.
+    StoreWindowState();
     // Part threads read the settings and post to this window: neither may go
     // while one of them still runs.
-    WaitForPartThreads(20000);
+    WaitForPartThreads(20000, false);
 
+    delete taskBarIcon;
+    delete mainTimer;
+    delete imageList;
+    delete popupMenu;
+    taskBarIcon = nullptr;
+    mainTimer = nullptr;
+    imageList = nullptr;
+    popupMenu = nullptr;
+}
+
+void mMainFrame::StoreWindowState() {
+    if (windowStateStored)
+        return;
+    windowStateStored = true;
     auto *splitter01 = wxDynamicCast(FindWindow(XRCID("splitter01")), wxSplitterWindow);
     auto *splitter02 = wxDynamicCast(FindWindow(XRCID("splitter02")), wxSplitterWindow);
     mWindowState state;
@@ -208,15 +224,6 @@ mMainFrame::~mMainFrame() {
         state.posy = rect.y;
     }
     state.Store(details, minimised, maximised);
-
-    delete taskBarIcon;
-    delete mainTimer;
-    delete imageList;
-    delete popupMenu;
-    taskBarIcon = nullptr;
-    mainTimer = nullptr;
-    imageList = nullptr;
-    popupMenu = nullptr;
 }
 
 void mMainFrame::BuildPopupMenu() {

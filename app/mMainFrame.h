@@ -193,7 +193,14 @@ private:
     void HideToTray();
     bool IsListed(const mDownloadFile *record) const;
     int PositionOf(const mDownloadFile *record) const;
-    void WaitForPartThreads(int milliseconds);
+    // Waits, bounded, until no part thread is left; past the bound the
+    // process ends at once. `shown`: under a dialog that says so (the close
+    // path; never from the destructor).
+    void WaitForPartThreads(int milliseconds, bool shown);
+    // Size, position, maximised and minimised state, details area and
+    // splitter positions into the configuration file, once.
+    void StoreWindowState();
+    bool windowStateStored = false;
 
     mDownloadList &downloadList;
     bool noTray;

@@ -18,8 +18,6 @@
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 
-#include <atomic>
-
 namespace {
 
 mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxString &destination, int parts = 1) {
@@ -38,47 +36,6 @@ public:
 
 protected:
     mDownloadThread *NewPartThread(mDownloadFile *, int) override { return nullptr; }
-};
-
-// A start routine whose part threads wait at their start until `go`, so a
-// tick meets its downloads started but not yet running. The test waits for
-// `live` to reach 0 before the window goes.
-class HeldStarter : public mAppStarter {
-public:
-    HeldStarter(mOptions *options, mDownloadList *list, wxEvtHandler *handler, wxCriticalSection &lock)
-        : mAppStarter(options, list, handler, lock), options(options), list(list), handler(handler) {}
-
-    std::atomic<bool> go{false};
-    std::atomic<int> live{0};
-
-protected:
-    mDownloadThread *NewPartThread(mDownloadFile *record, int index) override {
-        return new Thread(record, index, *this);
-    }
-
-private:
-    class Thread : public mDownloadThread {
-    public:
-        Thread(mDownloadFile *record, int index, HeldStarter &owner)
-            : mDownloadThread(record, index, owner.options, owner.list, owner.handler), owner(owner) {
-            ++owner.live;
-        }
-        ~Thread() override { --owner.live; }
-
-    protected:
-        ExitCode Entry() override {
-            while (!owner.go)
-                wxMilliSleep(5);
-            return mDownloadThread::Entry();
-        }
-
-    private:
-        HeldStarter &owner;
-    };
-
-    mOptions *options;
-    mDownloadList *list;
-    wxEvtHandler *handler;
 };
 
 } // namespace
@@ -219,7 +176,7 @@ TEST(mMainFrame, TheTickStartsNoMoreThanTheSlotsAllow) {
     const wxString target = TestHomeDir() + "/out";
     wxMkdir(target);
     AppWindow app;
-    auto *held = new HeldStarter(&app.frame->options, &app.downloads, app.frame, app.threadStartLock);
+    auto *held = new HeldStarter(app);
     app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
     app.frame->options.simultaneous = 2;
     app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
@@ -255,9 +212,9 @@ TEST(mMainFrame, TheTickStartsNoMoreThanTheSlotsAllow) {
     EXPECT_TRUE(app.Record(2)->IsFree());
     app.frame->StopAllAndWait();
     wxStopWatch watch;
-    while (held->live > 0 && watch.Time() < 20000)
+    while (mMainFrame::LivePartThreads() > 0 && watch.Time() < 20000)
         wxMilliSleep(20);
-    ASSERT_EQ(held->live, 0);
+    ASSERT_EQ(mMainFrame::LivePartThreads(), 0);
 }
 
 TEST(mMainFrame, TheLogIsReplacedOnlyWhenItChanged) {
