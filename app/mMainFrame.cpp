@@ -13,6 +13,7 @@
 #include "views/mInProgressList.h"
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>
@@ -105,11 +106,11 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     context.statusMessage = [this] { return statusMessage; };
     context.mayHide = [this] { return mayHide; };
 
-    progressBar = wxDynamicCast(FindWindow(XRCID("progressbar")), mProgressBar);
+    progressBar = mViewTools::FindChild<mProgressBar>(this, "progressbar");
     progressBar->SetContext(&context);
     progressBar->SetBackgroundStyle(wxBG_STYLE_PAINT);
     graphPoints.DeleteContents(true);
-    graph = wxDynamicCast(FindWindow(XRCID("graphpanel")), mGraph);
+    graph = mViewTools::FindChild<mGraph>(this, "graphpanel");
     graph->points = &graphPoints;
     graph->SetContext(&context);
     graph->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -131,13 +132,13 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
             item->Check(options.sessionDisconnect);
     }
 
-    if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
+    if (auto *notebook = mViewTools::FindChild<mNotebook>(this, "notebook01"))
         notebook->ReSetPagesLabel();
 
     BuildPopupMenu();
     context.popupMenu = popupMenu;
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
-    auto *finished = wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     inProgress->SetContext(&context);
     finished->SetContext(&context);
     inProgress->GenerateList(imageList);
@@ -166,9 +167,9 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
         SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
     }
 
-    if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
+    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))
         label->SetLabel(_("File type") + ":\n");
-    if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
+    if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
         button->SetLabel(_("Preview"));
 
     starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
@@ -206,8 +207,8 @@ void mMainFrame::StoreWindowState() {
     if (windowStateStored)
         return;
     windowStateStored = true;
-    auto *splitter01 = wxDynamicCast(FindWindow(XRCID("splitter01")), wxSplitterWindow);
-    auto *splitter02 = wxDynamicCast(FindWindow(XRCID("splitter02")), wxSplitterWindow);
+    auto *splitter01 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter01");
+    auto *splitter02 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter02");
     mWindowState state;
     const bool details = splitter01 && splitter01->IsSplit();
     if (details) {

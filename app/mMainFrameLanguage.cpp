@@ -9,6 +9,7 @@
 #include "model/mConfiguration.h"
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mViewTools.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -58,13 +59,13 @@ void mMainFrame::SetLanguage(int storedCode) {
             item->Check(options.sessionDisconnect);
     }
 
-    wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList)->GenerateList(imageList);
-    wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList)->GenerateList(imageList);
-    if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
+    mViewTools::FindChild<mInProgressList>(this, "inprogresslist")->GenerateList(imageList);
+    mViewTools::FindChild<mFinishedList>(this, "finishedlist")->GenerateList(imageList);
+    if (auto *notebook = mViewTools::FindChild<mNotebook>(this, "notebook01"))
         notebook->ReSetPagesLabel();
-    if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
+    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))
         label->SetLabel(_("File type") + ":\n");
-    if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
+    if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
         button->SetLabel(_("Preview"));
 
     if (statusBar) {

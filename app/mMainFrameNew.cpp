@@ -27,17 +27,13 @@
 
 namespace {
 
-template <class T> T *Control(wxWindow *dialog, const char *name) {
-    return wxDynamicCast(dialog->FindWindow(XRCID(name)), T);
-}
-
 wxString Text(wxWindow *dialog, const char *name) {
-    auto *text = Control<wxTextCtrl>(dialog, name);
+    auto *text = mViewTools::FindChild<wxTextCtrl>(dialog, name);
     return text ? text->GetValue() : wxString();
 }
 
 void SetText(wxWindow *dialog, const char *name, const wxString &value) {
-    if (auto *text = Control<wxTextCtrl>(dialog, name))
+    if (auto *text = mViewTools::FindChild<wxTextCtrl>(dialog, name))
         text->SetValue(value);
 }
 
@@ -64,7 +60,7 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
                              const wxString &comments, const wxString &command, int startOption, bool onTop,
                              bool show, bool permitDifferentNames) {
     DialogPtr dialog = LoadBoxNew(this);
-    auto *list = Control<wxCheckListBox>(dialog.get(), "lstaddresslist");
+    auto *list = mViewTools::FindChild<wxCheckListBox>(dialog.get(), "lstaddresslist");
     list->Clear();
     if (urls.size() == 1 && show) {
         SetText(dialog.get(), "edturl", urls[0]);
@@ -83,9 +79,9 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
     const char *choice = startOption == START_NOW        ? "optnow"
                          : startOption == START_SCHEDULE ? "optschedule"
                                                          : "optmanual";
-    Control<wxRadioButton>(dialog.get(), choice)->SetValue(true);
-    Control<wxCheckBox>(dialog.get(), "chkaddontop")->SetValue(onTop);
-    Control<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(parts);
+    mViewTools::FindChild<wxRadioButton>(dialog.get(), choice)->SetValue(true);
+    mViewTools::FindChild<wxCheckBox>(dialog.get(), "chkaddontop")->SetValue(onTop);
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(parts);
 
     int result = XRCID("btnok");
     if (show) {
@@ -101,11 +97,11 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
         return true;
 
     const unsigned count = list->GetCount();
-    const int bandwidth = Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue();
-    const bool schedule = Control<wxRadioButton>(dialog.get(), "optschedule")->GetValue();
-    const bool now = Control<wxRadioButton>(dialog.get(), "optnow")->GetValue();
-    const bool top = Control<wxCheckBox>(dialog.get(), "chkaddontop")->GetValue();
-    const int split = Control<wxSpinCtrl>(dialog.get(), "spinsplit")->GetValue();
+    const int bandwidth = mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue();
+    const bool schedule = mViewTools::FindChild<wxRadioButton>(dialog.get(), "optschedule")->GetValue();
+    const bool now = mViewTools::FindChild<wxRadioButton>(dialog.get(), "optnow")->GetValue();
+    const bool top = mViewTools::FindChild<wxCheckBox>(dialog.get(), "chkaddontop")->GetValue();
+    const int split = mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->GetValue();
     const wxString target = AsPath(Text(dialog.get(), "edtdestination"));
     const wxString partDirectory = AsPath(options.downloadPartsDefaultDir);
     const wxString newCommand = Text(dialog.get(), "edtcommand");
@@ -116,7 +112,7 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
     if (count == 0)
         return false;
 
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     wxString referenceName;
     bool hide = false;
     for (unsigned k = 0; k < count; ++k) {
@@ -211,7 +207,7 @@ void mMainFrame::OnNewDownloadEvent(wxThreadEvent &event) {
 }
 
 void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
-    auto *finished = wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     const mListSelection selection = finished->GetCurrentSelection();
     if (selection.IsEmpty())
         return;
@@ -267,7 +263,7 @@ void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
 }
 
 void mMainFrame::OnProperties(wxCommandEvent &) {
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     const int row = inProgress->GetCurrentLastSelection();
     if (row < 0)
         return;
@@ -282,7 +278,7 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     dialog->CentreOnParent();
     dialog->SetTitle(_("Download Properties"));
     SetText(dialog.get(), "edtdestination", record->GetDestination());
-    auto *list = Control<wxCheckListBox>(dialog.get(), "lstaddresslist");
+    auto *list = mViewTools::FindChild<wxCheckListBox>(dialog.get(), "lstaddresslist");
     list->Clear();
     const wxArrayString addresses = record->GetUrlArray();
     // Shown as the lists show them, a password masked; an item the user left
@@ -296,13 +292,13 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     }
     SetText(dialog.get(), "edtuser", record->GetUser());
     SetText(dialog.get(), "edtpassword", record->GetPassword());
-    Control<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(record->GetNumberofParts());
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(record->GetNumberofParts());
     SetText(dialog.get(), "edtcomments", record->GetComments());
     SetText(dialog.get(), "edtreferenceurl", record->GetReferenceURL());
     SetText(dialog.get(), "edtcommand", record->GetCommand());
-    Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->SetValue(record->GetBandWidth());
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->SetValue(record->GetBandWidth());
     for (const char *name : {"optmanual", "optnow", "optschedule", "spinsplit"})
-        dialog->FindWindow(XRCID(name))->Enable(false);
+        mViewTools::FindChild(dialog.get(), name)->Enable(false);
     // The name the user sees in the first address, to tell a changed first
     // address from an unchanged one.
     const wxString firstName = addresses.empty() ? wxString() : mUrlName(addresses[0]).GetFullName();
@@ -315,9 +311,9 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     if (busy(record)) {
         for (const char *name : {"edturl", "edtdestination", "edtuser", "edtpassword", "edtcomments",
                                  "edtreferenceurl", "edtcommand"})
-            Control<wxTextCtrl>(dialog.get(), name)->SetEditable(false);
+            mViewTools::FindChild<wxTextCtrl>(dialog.get(), name)->SetEditable(false);
         for (const char *name : {"lstaddresslist", "btndir", "btnadd", "spinbandwidth", "chkaddontop"})
-            dialog->FindWindow(XRCID(name))->Enable(false);
+            mViewTools::FindChild(dialog.get(), name)->Enable(false);
     }
     dialog->SetSize(dialog->GetBestSize());
     dialog->SetDifferentNamesPermition(false);
@@ -347,7 +343,7 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
                                 Text(dialog.get(), "edtuser"), Text(dialog.get(), "edtpassword"),
                                 Text(dialog.get(), "edtreferenceurl"), Text(dialog.get(), "edtcomments"),
                                 Text(dialog.get(), "edtcommand"),
-                                Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue());
+                                mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue());
     const int position = PositionOf(record);
     if (newFirstName != firstName) {
         downloadList.ChangeName(record, newFirstName, 0);

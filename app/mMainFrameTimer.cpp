@@ -12,6 +12,7 @@
 #include "views/mInProgressList.h"
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/button.h>
 #include <wx/html/htmlwin.h>
@@ -24,14 +25,6 @@
 #include <climits>
 #include <memory>
 
-namespace {
-
-template <class T> T *Child(wxWindow *frame, const char *name) {
-    return wxDynamicCast(frame->FindWindow(XRCID(name)), T);
-}
-
-} // namespace
-
 void mMainFrame::OnTimer(wxTimerEvent &) { Tick(); }
 
 void mMainFrame::Tick() {
@@ -41,8 +34,8 @@ void mMainFrame::Tick() {
     inTick = true;
     wxArrayString errors;
 
-    auto *inProgress = Child<mInProgressList>(this, "inprogresslist");
-    auto *finished = Child<mFinishedList>(this, "finishedlist");
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     int selection = inProgress->GetCurrentLastSelection();
     if (selection == -1)
         ClearDetails();
@@ -173,7 +166,7 @@ void mMainFrame::ApplySchedule(int *freeSlots, bool *workEnded, bool *skipQueue,
     }
     if (options.schedFinishDateTime.IsValid() && options.schedFinishDateTime.GetTicks() < now.GetTicks())
         options.activateScheduling = false;
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     int position = 0;
     for (auto node = downloadList.GetFirst(); node; node = node->GetNext(), ++position) {
         mDownloadFile *record = node->GetData();
@@ -220,12 +213,12 @@ void mMainFrame::SampleSpeed(wxLongLong_t totalSpeed, int period) {
 }
 
 void mMainFrame::ClearDetails() {
-    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
+    if (auto *messages = mViewTools::FindChild<wxHtmlWindow>(this, "messages")) {
         if (!shownMessages.empty() || !messages->ToText().empty())
             messages->SetPage(wxEmptyString);
         shownMessages.clear();
     }
-    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages"))
+    if (auto *tree = mViewTools::FindChild<wxTreeCtrl>(this, "treemessages"))
         if (tree->GetCount() > 0)
             tree->DeleteAllItems();
     if (options.progressBarShow)
@@ -233,17 +226,17 @@ void mMainFrame::ClearDetails() {
 }
 
 void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
-    if (auto *label = Child<wxStaticText>(this, "lblpreview")) {
+    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview")) {
         const wxString text = _("File type") + ":\n" + record->GetContentType();
         if (label->GetLabel() != text)
             label->SetLabel(text);
     }
     if (record->IsZip())
-        if (auto *button = Child<wxButton>(this, "btnpreview"))
+        if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
             button->Enable(true);
 
     int piece = 0;
-    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages")) {
+    if (auto *tree = mViewTools::FindChild<wxTreeCtrl>(this, "treemessages")) {
         // The hidden root is not counted: one item per piece.
         const int items = static_cast<int>(tree->GetCount()) - (tree->GetRootItem().IsOk() ? 1 : 0);
         if (items == pieces && pieces > 0) {
@@ -271,7 +264,7 @@ void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
     }
 
     // Replaced only when the log changed, so the user can scroll it.
-    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
+    if (auto *messages = mViewTools::FindChild<wxHtmlWindow>(this, "messages")) {
         const wxString log = record->GetPartMessage(piece);
         if (log != shownMessages) {
             messages->SetPage(wxEmptyString);
@@ -289,7 +282,7 @@ bool mMainFrame::UpdateListItemField(mDownloadFile *record) { return UpdateListI
 
 bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
     const bool recomputed = mTimerRules::RecomputeRecord(*record);
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     inProgress->Insert(record, position, false);
     return recomputed;
 }
