@@ -164,7 +164,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
         if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
             statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
         SetStatusText(statusMessage, 0);
-        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
+        SetStatusText(mTaskBarIcon::BandControlText(options), 2);
     }
 
     if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))

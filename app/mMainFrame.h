@@ -79,6 +79,9 @@ public:
     bool UpdateListItemField(mDownloadFile *record);
     bool UpdateListItemField(mDownloadFile *record, int position);
     void CheckNewRelease();
+    // Starts a release check when checks are on and ten whole days have
+    // passed since the last one; stores the time of the check.
+    void CheckNewReleaseWhenDue();
 
     // One tick of the main loop (the timer's handler calls it).
     void Tick();

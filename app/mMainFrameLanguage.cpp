@@ -9,6 +9,7 @@
 #include "model/mConfiguration.h"
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mTaskBarIcon.h"
 #include "views/mViewTools.h"
 
 #include <wx/button.h>
@@ -73,7 +74,7 @@ void mMainFrame::SetLanguage(int storedCode) {
         if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
             statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
         SetStatusText(statusMessage, 0);
-        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
+        SetStatusText(mTaskBarIcon::BandControlText(options), 2);
     }
     mConfiguration::Configurations(CONFIG_WRITE, LANGUAGE_REG, storedCode);
     Layout();

@@ -37,8 +37,8 @@ void SetText(wxWindow *dialog, const char *name, const wxString &value) {
         text->SetValue(value);
 }
 
-// A directory text as a path: the text itself, with its separators made
-// regular (the record keeps what the user typed otherwise).
+// A directory text as the record takes it: unchanged, exactly as given (no
+// separator or relative part is rewritten).
 wxString AsPath(const wxString &text) { return text; }
 
 // Frees a dialog that the event loop may still refer to.

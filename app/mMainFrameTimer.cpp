@@ -14,15 +14,9 @@
 #include "views/mTaskBarIcon.h"
 #include "views/mViewTools.h"
 
-#include <wx/button.h>
-#include <wx/html/htmlwin.h>
 #include <wx/msgdlg.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/treectrl.h>
-#include <wx/xrc/xmlres.h>
 
-#include <climits>
 #include <memory>
 
 void mMainFrame::OnTimer(wxTimerEvent &) { Tick(); }
@@ -212,72 +206,6 @@ void mMainFrame::SampleSpeed(wxLongLong_t totalSpeed, int period) {
     graphCounter += period;
 }
 
-void mMainFrame::ClearDetails() {
-    if (auto *messages = mViewTools::FindChild<wxHtmlWindow>(this, "messages")) {
-        if (!shownMessages.empty() || !messages->ToText().empty())
-            messages->SetPage(wxEmptyString);
-        shownMessages.clear();
-    }
-    if (auto *tree = mViewTools::FindChild<wxTreeCtrl>(this, "treemessages"))
-        if (tree->GetCount() > 0)
-            tree->DeleteAllItems();
-    if (options.progressBarShow)
-        progressBar->SetParams(0, static_cast<const int *>(nullptr));
-}
-
-void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
-    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview")) {
-        const wxString text = _("File type") + ":\n" + record->GetContentType();
-        if (label->GetLabel() != text)
-            label->SetLabel(text);
-    }
-    if (record->IsZip())
-        if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
-            button->Enable(true);
-
-    int piece = 0;
-    if (auto *tree = mViewTools::FindChild<wxTreeCtrl>(this, "treemessages")) {
-        // The hidden root is not counted: one item per piece.
-        const int items = static_cast<int>(tree->GetCount()) - (tree->GetRootItem().IsOk() ? 1 : 0);
-        if (items == pieces && pieces > 0) {
-            const wxTreeItemId selected = tree->GetSelection();
-            if (selected.IsOk() && selected != tree->GetRootItem()) {
-                long number = 0;
-                tree->GetItemText(selected).AfterLast(' ').ToLong(&number);
-                piece = static_cast<int>(number) - 1;
-                if (piece < 0 || piece >= pieces)
-                    piece = 0;
-            }
-        } else {
-            tree->DeleteAllItems();
-            const wxTreeItemId root = tree->AddRoot(wxEmptyString);
-            for (int i = 0; i < pieces; ++i)
-                tree->AppendItem(root, _("Piece ") + MyUtilFunctions::int2wxstr(i + 1, 2));
-            tree->Refresh();
-        }
-    }
-
-    if (options.progressBarShow) {
-        const int parts = record->GetNumberofParts();
-        const int count = !record->IsSplitted() && record->GetStatus() == STATUS_ACTIVE ? 1 : parts;
-        progressBar->SetParams(count, record->partProgress);
-    }
-
-    // Replaced only when the log changed, so the user can scroll it.
-    if (auto *messages = mViewTools::FindChild<wxHtmlWindow>(this, "messages")) {
-        const wxString log = record->GetPartMessage(piece);
-        if (log != shownMessages) {
-            messages->SetPage(wxEmptyString);
-            messages->AppendToPage(log);
-            int unitX = 0, unitY = 0;
-            messages->GetScrollPixelsPerUnit(&unitX, &unitY);
-            if (unitY > 0)
-                messages->Scroll(-1, messages->GetVirtualSize().y / unitY);
-            shownMessages = log;
-        }
-    }
-}
-
 bool mMainFrame::UpdateListItemField(mDownloadFile *record) { return UpdateListItemField(record, PositionOf(record)); }
 
 bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
@@ -290,13 +218,7 @@ bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
 bool mMainFrame::StartDownload(mDownloadFile *record, wxArrayString *errors) {
     if (!record->IsFree())
         return false;
-    if (options.checkForUpdates && mTimerRules::ReleaseCheckDue(wxDateTime::Now(), options.lastNewReleaseCheck)) {
-        options.lastNewReleaseCheck = wxDateTime::Now();
-        const wxLongLong_t seconds = options.lastNewReleaseCheck.GetValue().GetValue() / 1000;
-        const long stored = seconds >= LONG_MIN && seconds <= LONG_MAX ? static_cast<long>(seconds) : -1L;
-        mConfiguration::Configurations(CONFIG_WRITE, OPT_LAST_NEW_RELEASE_CHECK, stored);
-        CheckNewRelease();
-    }
+    CheckNewReleaseWhenDue();
     const mDownloadStarter::Result result = starter->Start(record);
     if (result == mDownloadStarter::STARTED) {
         Refresh();
@@ -317,50 +239,4 @@ void mMainFrame::StopDownload(mDownloadFile *record, bool clearSchedule) {
     const int status = record->GetStatus();
     if (status != STATUS_FINISHED && status != STATUS_ERROR)
         record->SetAsStoped(clearSchedule);
-}
-
-namespace {
-
-// The release check may still be waiting on the network when the window
-// goes: it posts to this handler, which lives to the end of the process and
-// passes the event on only while the window exists. GUI thread only, apart
-// from the queueing.
-class mReleaseRelay : public wxEvtHandler {
-public:
-    mReleaseRelay() {
-        Bind(wxEVT_NEW_RELEASE, [this](wxThreadEvent &event) {
-            if (target)
-                target->ProcessWindowEvent(event);
-        });
-    }
-    wxWindow *target = nullptr;
-};
-
-mReleaseRelay &ReleaseRelay() {
-    static mReleaseRelay *relay = new mReleaseRelay; // never destroyed: a check may outlive everything
-    return *relay;
-}
-
-} // namespace
-
-void mMainFrame::SetReleaseCheckTarget(mMainFrame *frame) { ReleaseRelay().target = frame; }
-
-void mMainFrame::CheckNewRelease() {
-    // Within a tick the box waits for the end of the tick's walk.
-    auto fail = [this](const wxString &error) {
-        if (inTick)
-            releaseCheckErrors.Add(error);
-        else
-            wxMessageBox(error);
-    };
-    wxThread *check = starter->NewReleaseCheck(&ReleaseRelay());
-    if (!check || check->Create() != wxTHREAD_NO_ERROR) {
-        delete check;
-        fail(_("Error creating thread!"));
-        return;
-    }
-    if (check->Run() != wxTHREAD_NO_ERROR) {
-        delete check;
-        fail(_("Error starting thread!"));
-    }
 }

@@ -119,17 +119,6 @@ wxString mTimerRules::NewReleaseNotice(const wxString &release) {
     return _("NEW RELEASE: ") + PROGRAM_NAME + " " + release + _(" is available.");
 }
 
-wxString mTimerRules::BandControlText(int bandWidthOption, long bandWidthGeneral) {
-    wxString text = _("Band control") + ": ";
-    if (bandWidthOption == BANDWIDTH_PER_DOWNLOAD)
-        text += _("Per Download");
-    else if (bandWidthOption == BANDWIDTH_GENERAL)
-        text += _("Active") + " (" + wxString::Format("%ld", bandWidthGeneral) + " kB/s)";
-    else
-        text += _("Unlimited");
-    return text;
-}
-
 wxString mTimerRules::TotalSpeedText(double kBs) {
     wxString text = _("Total Speed:") + wxString::Format(" %0.1f kB/s", kBs);
     text.Replace(",", ".");

@@ -64,7 +64,6 @@ public:
     static wxLongLong_t ReleaseNumber(const wxString &release);
 
     static wxString NewReleaseNotice(const wxString &release);
-    static wxString BandControlText(int bandWidthOption, long bandWidthGeneral);
     // "Total Speed: 12.5 kB/s", with a decimal point in every locale.
     static wxString TotalSpeedText(double kBs);
 };

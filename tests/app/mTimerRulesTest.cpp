@@ -143,9 +143,6 @@ TEST(mTimerRules, StatusTexts) {
         EXPECT_EQ(mTimerRules::ReleaseNumber(r.text), r.number) << r.text;
     EXPECT_GT(mTimerRules::ReleaseNumber("99999999999"), mTimerRules::ReleaseNumber("0.6.0"));
     EXPECT_EQ(mTimerRules::NewReleaseNotice("0.7.0"), "NEW RELEASE: Tarnvale 0.7.0 is available.");
-    EXPECT_EQ(mTimerRules::BandControlText(BANDWIDTH_GENERAL, 20), "Band control: Active (20 kB/s)");
-    EXPECT_EQ(mTimerRules::BandControlText(BANDWIDTH_PER_DOWNLOAD, 20), "Band control: Per Download");
-    EXPECT_EQ(mTimerRules::BandControlText(7, 20), "Band control: Unlimited");
     EXPECT_EQ(mTimerRules::TotalSpeedText(0.0f), "Total Speed: 0.0 kB/s");
     EXPECT_EQ(mTimerRules::TotalSpeedText(12.25f), "Total Speed: 12.2 kB/s");
 }
