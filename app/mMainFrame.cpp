@@ -28,9 +28,9 @@ wxDEFINE_EVENT(wxEVT_SHUTDOWN, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_DISCONNECT, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_EXECUTE_COMMAND, wxCommandEvent);
 
-// Commands of later work (removal, options, languages, clipboard, export ...)
-// get their entries together with their handlers; until then their menu
-// items do nothing.
+// Commands of later work (options, languages, export ...) get their entries
+// together with their handlers; until then their menu items do nothing. The
+// commands on downloads bind themselves (BindDownloadCommands).
 wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     EVT_MENU(XRCID("menunew"), mMainFrame::OnNew)
     EVT_MENU(XRCID("menuexit"), mMainFrame::OnExit)

@@ -265,6 +265,11 @@ private:
     void ReleaseRecord(mDownloadFile *record);
     // The stored group of the row a copy command takes, "" for none.
     wxString CopiedGroup(bool *finished, wxString *name);
+    // The group of the finished list's last selected row, which is left
+    // selected alone; "" for none. `name` (may be null) gets the row's name.
+    wxString LastFinishedGroup(wxString *name);
+    // Copy URL (the first address) or Copy Download Data (the summary).
+    void CopyToClipboard(bool summary);
     // Moves one finished download's file into `directory` (with its "/").
     void MoveFinished(const wxString &group, const wxString &directory);
 

@@ -126,17 +126,27 @@ wxString mMainFrame::CopiedGroup(bool *finished, wxString *name) {
         *name = record->GetName();
         return "/" + INPROGRESS_REG + "/" + *name;
     }
-    mFinishedList *list = FinishedList();
-    const int done = list->GetCurrentLastSelection();
-    if (done < 0)
-        return wxString();
-    list->SetCurrentSelection(done);
     *finished = true;
-    *name = list->GetItemText(done, FINISHED_COL_FILENAME);
-    return mFinishedList::GroupPath(*name);
+    return LastFinishedGroup(name);
 }
 
-void mMainFrame::OnCopyURL(wxCommandEvent &) {
+wxString mMainFrame::LastFinishedGroup(wxString *name) {
+    mFinishedList *list = FinishedList();
+    const int row = list->GetCurrentLastSelection();
+    if (row < 0)
+        return wxString();
+    list->SetCurrentSelection(row);
+    const wxString rowName = list->GetItemText(row, FINISHED_COL_FILENAME);
+    if (name)
+        *name = rowName;
+    return mFinishedList::GroupPath(rowName);
+}
+
+void mMainFrame::OnCopyURL(wxCommandEvent &) { CopyToClipboard(false); }
+
+void mMainFrame::OnCopyDownloadData(wxCommandEvent &) { CopyToClipboard(true); }
+
+void mMainFrame::CopyToClipboard(bool summary) {
     if (!wxTheClipboard->Open()) {
         wxMessageBox(_("Unable to open the clipboard!"), _("Error..."), wxOK | wxICON_ERROR, this);
         return;
@@ -146,22 +156,10 @@ void mMainFrame::OnCopyURL(wxCommandEvent &) {
     const wxString group = CopiedGroup(&finished, &name);
     if (!group.empty()) {
         const StoredDownload stored = ReadStored(group);
-        wxTheClipboard->SetData(new wxTextDataObject(stored.urls.empty() ? wxString() : stored.urls[0]));
+        const wxString firstUrl = stored.urls.empty() ? wxString() : stored.urls[0];
+        wxTheClipboard->SetData(new wxTextDataObject(summary ? Summary(name, stored, finished) : firstUrl));
     }
-    wxTheClipboard->Close();
-}
-
-void mMainFrame::OnCopyDownloadData(wxCommandEvent &) {
-    if (!wxTheClipboard->Open()) {
-        wxMessageBox(_("Unable to open the clipboard!"), _("Error..."), wxOK | wxICON_ERROR, this);
-        return;
-    }
-    bool finished = false;
-    wxString name;
-    const wxString group = CopiedGroup(&finished, &name);
-    if (!group.empty())
-        wxTheClipboard->SetData(new wxTextDataObject(Summary(name, ReadStored(group), finished)));
-    wxTheClipboard->Close();
+    wxTheClipboard->Close(); // no download chosen: the clipboard keeps what it had
 }
 
 void mMainFrame::OnFind(wxCommandEvent &) {
@@ -231,12 +229,7 @@ void mMainFrame::MoveFinished(const wxString &group, const wxString &directory) 
 }
 
 void mMainFrame::OnCheckMD5(wxCommandEvent &) {
-    mFinishedList *list = FinishedList();
-    const int row = list->GetCurrentLastSelection();
-    if (row < 0)
-        return;
-    list->SetCurrentSelection(row);
-    const wxString group = mFinishedList::GroupPath(list->GetItemText(row, FINISHED_COL_FILENAME));
+    const wxString group = LastFinishedGroup(nullptr);
     if (group.empty())
         return;
     const StoredDownload stored = ReadStored(group);
@@ -274,12 +267,7 @@ void mMainFrame::OnCheckMD5(wxCommandEvent &) {
 void mMainFrame::OnOpenDestination(wxCommandEvent &) { BrowserFile(); }
 
 void mMainFrame::BrowserFile() {
-    mFinishedList *list = FinishedList();
-    const int row = list->GetCurrentLastSelection();
-    if (row < 0)
-        return;
-    list->SetCurrentSelection(row);
-    const wxString group = mFinishedList::GroupPath(list->GetItemText(row, FINISHED_COL_FILENAME));
+    const wxString group = LastFinishedGroup(nullptr);
     if (group.empty())
         return;
     const wxString directory = ReadStored(group).destination;

@@ -447,3 +447,21 @@ TEST(ListCommands, StopAllWaitsUntilARunningDownloadHasEnded) {
     EXPECT_TRUE(record->IsFree()) << "its threads have given it back";
     EXPECT_EQ(record->GetStatus(), STATUS_STOPPED);
 }
+
+TEST(ListCommands, DoubleClickStartsAndStops) {
+    AppWindow app;
+    mDownloadFile *record = Add(app, "clicked.bin");
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    list->SetCurrentSelection(0);
+    auto doubleClick = [&] {
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+        activated.SetEventObject(list);
+        activated.SetIndex(0);
+        list->GetEventHandler()->ProcessEvent(activated);
+    };
+    doubleClick();
+    EXPECT_EQ(record->GetStatus(), STATUS_QUEUE);
+    doubleClick();
+    EXPECT_EQ(record->GetStatus(), STATUS_STOPPED);
+    EXPECT_TRUE(record->WriteIsPending());
+}
