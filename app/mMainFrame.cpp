@@ -125,12 +125,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 
     // No locale is made here: the stored language only marks its menu item.
     MarkCurrentLanguageMenu(mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0));
-    if (menuBar) {
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
-            item->Check(options.sessionShutdown);
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
-            item->Check(options.sessionDisconnect);
-    }
+    MarkSessionItems();
 
     if (auto *notebook = mViewTools::FindChild<mNotebook>(this, "notebook01"))
         notebook->ReSetPagesLabel();
@@ -159,13 +154,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     graph->Show(options.graphShow);
     progressBar->Show(options.progressBarShow);
 
-    if (statusBar) {
-        statusMessage.clear();
-        if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
-            statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
-        SetStatusText(statusMessage, 0);
-        SetStatusText(mTaskBarIcon::BandControlText(options), 2);
-    }
+    ShowStatusTexts();
 
     if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))
         label->SetLabel(_("File type") + ":\n");

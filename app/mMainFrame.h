@@ -141,6 +141,8 @@ private:
     void OnOptions(wxCommandEvent &event);
     void SaveOptions(mBoxOptions &dialog, int previousGraphHeight);
     bool TryBefore(wxEvent &event) override;
+    void MarkSessionItems(); // the Tools menu's shutdown and disconnect marks
+    void ShowStatusTexts();  // the resting text and the band-control text
     void DeferClose();
     void ResumeDeferredClose();
     void FileFinishedRecords();

@@ -25,19 +25,18 @@
 
 // Sees every modal dialog and box of the program open and close, so that a
 // close waits for them: a close inside a dialog's modal loop would destroy
-// the window under the handler that opened the dialog. A hook that answers a
-// dialog without showing it (a test's) may keep the exit from coming; a
-// dialog counts only while it exists and is modal.
+// the window under the handler that opened the dialog. A dialog counts from
+// its opening until its modal loop ends or it is destroyed (a hook that
+// answers a dialog without showing it, a test's, keeps the end from being
+// reported). The toolkit's own message boxes run a loop of their own and
+// never report themselves modal, so being open is what counts.
 class mModalWatch : public wxModalDialogHook {
 public:
     explicit mModalWatch(std::function<void()> allClosed) : allClosed(std::move(allClosed)) { Register(); }
     ~mModalWatch() override { Unregister(); }
 
     bool AnyOpen() const {
-        for (const wxWeakRef<wxDialog> &dialog : open)
-            if (dialog && dialog->IsModal())
-                return true;
-        return false;
+        return std::any_of(open.begin(), open.end(), [](const wxWeakRef<wxDialog> &dialog) { return !!dialog; });
     }
 
 protected:

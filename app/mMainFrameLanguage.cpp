@@ -53,12 +53,7 @@ void mMainFrame::SetLanguage(int storedCode) {
     }
 
     MarkCurrentLanguageMenu(storedCode);
-    if (menuBar) {
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
-            item->Check(options.sessionShutdown);
-        if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
-            item->Check(options.sessionDisconnect);
-    }
+    MarkSessionItems();
 
     mViewTools::FindChild<mInProgressList>(this, "inprogresslist")->GenerateList(imageList);
     mViewTools::FindChild<mFinishedList>(this, "finishedlist")->GenerateList(imageList);
@@ -69,17 +64,30 @@ void mMainFrame::SetLanguage(int storedCode) {
     if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
         button->SetLabel(_("Preview"));
 
-    if (statusBar) {
-        statusMessage.clear();
-        if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
-            statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
-        SetStatusText(statusMessage, 0);
-        SetStatusText(mTaskBarIcon::BandControlText(options), 2);
-    }
+    ShowStatusTexts();
     mConfiguration::Configurations(CONFIG_WRITE, LANGUAGE_REG, storedCode);
     Layout();
     if (mainTimer)
         mainTimer->Start(-1, wxTIMER_CONTINUOUS); // the period it had
+}
+
+void mMainFrame::MarkSessionItems() {
+    if (!menuBar)
+        return;
+    if (wxMenuItem *item = menuBar->FindItem(XRCID("menushutdown")))
+        item->Check(options.sessionShutdown);
+    if (wxMenuItem *item = menuBar->FindItem(XRCID("menudisconnect")))
+        item->Check(options.sessionDisconnect);
+}
+
+void mMainFrame::ShowStatusTexts() {
+    if (!statusBar)
+        return;
+    statusMessage.clear();
+    if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
+        statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
+    SetStatusText(statusMessage, 0);
+    SetStatusText(mTaskBarIcon::BandControlText(options), 2);
 }
 
 void mMainFrame::MarkCurrentLanguageMenu(int storedCode) {

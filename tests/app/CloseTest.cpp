@@ -133,10 +133,10 @@ TEST(Close, EnteredOnceAndADownloadFinishingDuringTheWaitIsFiled) {
     bool secondClose = true;
     bool closingSeen = false;
     Later finish(300, [&] {
-        closingSeen = app.frame->IsClosing();
-        secondClose = app.frame->Close(false);
         record->SetAsFinished(); // the join ends while the close waits
         record->SetFree(true);
+        closingSeen = app.frame->IsClosing();
+        secondClose = app.frame->Close(false);
     });
     wxWeakRef<mMainFrame> frame(app.frame);
     EXPECT_TRUE(app.frame->Close(false));

@@ -42,14 +42,7 @@ if command -v trayer >/dev/null; then
     tray=$!
 fi
 
-. "$(dirname "$0")/WindowWaits.sh"
-main_window() {
-    for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
-        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-        [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
+. "$(dirname "$0")/windows.sh"
 close_program() {
     for _ in 1 2 3 4 5; do
         sleep 0.5

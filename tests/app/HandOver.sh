@@ -28,7 +28,7 @@ config="$work/home/.Tarnvale"
 head -c 300000 /dev/urandom >"$work/handed-over.bin"
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
-. "$(dirname "$0")/WindowWaits.sh"
+. "$(dirname "$0")/windows.sh"
 gone() { ! kill -0 "$1" 2>/dev/null; }
 start_first() {
     "$program" "$@" >>"$work/first.log" 2>&1 &

@@ -27,23 +27,7 @@ openbox >"$work/openbox.log" 2>&1 &
 manager=$!
 sleep 1
 
-wait_for() {
-    n=$1
-    shift
-    while [ "$n" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-main_window() {
-    for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
-        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-        [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
+. "$(dirname "$0")/windows.sh"
 
 HOME="$work/home" "$program" >"$work/out.log" 2>"$work/err.log" &
 app=$!
@@ -62,9 +46,9 @@ height=${geometry#*x}
 # Closed through its window: Alt+F4, then Return on the question.
 for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$(main_window)" key alt+F4 2>/dev/null || true
-    wait_for 30 sh -c "xdotool search --all --pid $app --onlyvisible --name 'Close\\.\\.\\.' | grep -q ." && break
+    wait_for 30 has_window 'Close\.\.\.' && break
 done
-xdotool windowfocus --sync "$(xdotool search --all --pid "$app" --onlyvisible --name 'Close\.\.\.' | head -1)" key Return
+xdotool windowfocus --sync "$(visible 'Close\.\.\.')" key Return
 gone() { ! kill -0 "$app" 2>/dev/null; }
 wait_for 300 gone || { echo "the program did not end"; exit 1; }
 status=0

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
+#include "LanguageSupport.h"
 
 #include "app/mApplication.h"
+#include "app/mLocales.h"
 #include "app/mNotebook.h"
 #include "model/mConfiguration.h"
 #include "support/TestHome.h"
@@ -130,6 +132,16 @@ TEST(WindowEvents, UnderAWindowManagerAMinimisedWindowComesBackFromTheTray) {
         EXPECT_EQ(app.frame->GetPosition(), at) << "back where it was, not under the tray";
         delete app.frame->taskBarIcon; // the icon leaves before the tray does
         app.frame->taskBarIcon = nullptr;
+    }
+
+    // The bars replaced by a language switch come up whole here too.
+    ASSERT_TRUE(TestLocalesAvailable());
+    mLocales locales(TestCatalogueDirectories());
+    app.frame->UseLocales(&locales);
+    for (int code : {87, 56}) {
+        app.frame->SetLanguage(code);
+        app.frame->mainTimer->Stop();
+        RunEventsFor(300);
     }
     app.frame->Hide();
 }

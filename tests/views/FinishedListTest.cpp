@@ -230,7 +230,8 @@ TEST(FinishedList, SelectionIsEmptyUnlessItsPageIsShown) {
     list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(list->GetCurrentSelection().IsEmpty());
     window.Find<wxNotebook>("notebook01")->SetSelection(1);
-    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // the page change cleared it
+    EXPECT_TRUE(list->GetCurrentSelection().IsEmpty()) << "a page change clears the selections";
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     mListSelection selection = list->GetCurrentSelection();
     ASSERT_EQ(selection.GetCount(), 1u);
     EXPECT_EQ(selection[0], 1);

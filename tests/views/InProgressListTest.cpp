@@ -297,9 +297,10 @@ TEST(InProgressList, SelectionIsTheSelectedRowsOfTheShownPageOnly) {
 
     window.Find<wxNotebook>("notebook01")->SetSelection(1);
     EXPECT_TRUE(list->GetCurrentSelection().IsEmpty());
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(list->GetCurrentSelection().IsEmpty()) << "rows of a page that is not shown";
     window.Find<wxNotebook>("notebook01")->SetSelection(0);
-    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // leaving the page cleared its rows
-    EXPECT_EQ(list->GetCurrentSelection().GetCount(), 1u);
+    EXPECT_TRUE(list->GetCurrentSelection().IsEmpty()) << "a page change clears the selections";
 }
 
 TEST(InProgressList, SetCurrentSelectionSelectsExactlyOneRowOrNone) {

@@ -1,5 +1,6 @@
-# Shell helpers of the end-to-end scripts (sourced): waiting, and the windows
-# of the program whose process id is in $app.
+# Shell helpers of the tests that drive the real program's windows with
+# xdotool (end to end, hand-over, window manager); sourced. They look at the
+# windows of the process "$app".
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 wait_for() {
@@ -15,6 +16,13 @@ wait_for() {
 # Only the program's own windows; other tests' windows come and go meanwhile.
 visible() { xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [ -n "$(visible "$1")" ]; }
+main_window() {
+    for w in $(xdotool search --all --pid "$app" --onlyvisible --name '^Tarnvale$' 2>/dev/null); do
+        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ "${width:-0}" -gt 100 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
 # Accepts the new-download dialog (Alt-O). A key may come before the dialog
 # takes input: press again until it closes.
 accept_new_download() {
