@@ -26,6 +26,7 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 socket="$work/run/tarnvale/socket"
 config="$work/home/.Tarnvale"
 head -c 300000 /dev/urandom >"$work/handed-over.bin"
+head -c 200000 /dev/urandom >"$work/while-modal.bin"
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
 . "$(dirname "$0")/windows.sh"
@@ -68,8 +69,16 @@ wait_for 50 has_window '^Tarnvale$' || fail "the hidden window was not shown"
 #    directory.
 second_start 50 --destination=out "$work/handed-over.bin"
 wait_for 100 has_window 'Add new download' || fail "no new-download dialog in the first instance"
+# One more while that dialog is open: taken, and offered once it has closed
+# (never a dialog inside the other's modal loop).
+second_start 50 --destination=out "$work/while-modal.bin"
+[ "$(xdotool search --all --pid "$app" --onlyvisible --name 'Add new download' | wc -l)" = 1 ] ||
+    fail "a second dialog inside the first"
 accept_new_download
+# The next dialog follows (unless the same keys have accepted it already).
+if wait_for 50 has_window 'Add new download'; then accept_new_download; fi
 wait_for 300 cmp -s "$work/handed-over.bin" "$work/out/handed-over.bin" || fail "the handed-over address was not fetched"
+wait_for 300 cmp -s "$work/while-modal.bin" "$work/out/while-modal.bin" || fail "the deferred address was not fetched"
 
 # 4. Killed, it leaves its socket behind: the next start becomes the instance.
 kill -9 "$app"
