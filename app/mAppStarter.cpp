@@ -1,5 +1,6 @@
 #include "app/mAppStarter.h"
 
+#include "engine/mCheckNewReleaseThread.h"
 #include "engine/mDownloadThread.h"
 
 #include <atomic>
@@ -7,18 +8,6 @@
 namespace {
 
 std::atomic<int> liveThreads{0};
-
-// A part thread that counts itself. Its destructor runs on the worker after
-// the exit handler, the worker's last use of the record.
-class mCountedPartThread : public mDownloadThread {
-public:
-    mCountedPartThread(mDownloadFile *record, int index, mOptions *options, mDownloadList *list,
-                       wxEvtHandler *handler, mClock *clock)
-        : mDownloadThread(record, index, options, list, handler, clock) {
-        ++liveThreads;
-    }
-    ~mCountedPartThread() override { --liveThreads; }
-};
 
 } // namespace
 
@@ -28,6 +17,16 @@ mAppStarter::mAppStarter(mOptions *options, mDownloadList *list, wxEvtHandler *h
 
 int mAppStarter::LiveThreads() { return liveThreads; }
 
-mDownloadThread *mAppStarter::NewPartThread(mDownloadFile *record, int index) {
-    return new mCountedPartThread(record, index, options, list, handler, nullptr);
+mAppStarter::CountedPartThread::CountedPartThread(mDownloadFile *record, int index, mOptions *options,
+                                                  mDownloadList *list, wxEvtHandler *handler)
+    : mDownloadThread(record, index, options, list, handler, nullptr) {
+    ++liveThreads;
 }
+
+mAppStarter::CountedPartThread::~CountedPartThread() { --liveThreads; }
+
+mDownloadThread *mAppStarter::NewPartThread(mDownloadFile *record, int index) {
+    return new CountedPartThread(record, index, options, list, handler);
+}
+
+wxThread *mAppStarter::NewReleaseCheck(wxEvtHandler *handler) { return new mCheckNewReleaseThread(handler); }

@@ -8,6 +8,7 @@
 #include "model/mConstants.h"
 #include "model/mOptions.h"
 #include "resources/InitXmlResource.h"
+#include "views/mViewTools.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -170,8 +171,8 @@ void mApplication::RestoreWindowState() {
     mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_USE_EXISTING);
     if (state.maximized != 0)
         mainFrame->Maximize(true);
-    auto *splitter01 = wxDynamicCast(mainFrame->FindWindow(XRCID("splitter01")), wxSplitterWindow);
-    auto *splitter02 = wxDynamicCast(mainFrame->FindWindow(XRCID("splitter02")), wxSplitterWindow);
+    auto *splitter01 = mViewTools::FindChild<wxSplitterWindow>(mainFrame, "splitter01");
+    auto *splitter02 = mViewTools::FindChild<wxSplitterWindow>(mainFrame, "splitter02");
     if (splitter01 && state.details == 0)
         splitter01->Unsplit();
     if (splitter01)

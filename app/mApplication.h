@@ -86,11 +86,6 @@ public:
     wxIcon appIcon;
     std::unique_ptr<mLocales> locales;       // every locale made; kept to the end
 
-    // Shows a small window first, so the toolkit knows the window manager's
-    // frame sizes before the first real window shows (GUI thread; lets
-    // events run for up to two seconds).
-    static void LearnWindowDecorations();
-
     // The single-instance channel (mApplicationInstance.cpp). One instance
     // per user and configuration file: a second start hands its command line
     // over the user's private socket and ends.
@@ -108,6 +103,11 @@ public:
     // the addresses in the new-download dialog, or shows a hidden window.
     void HandleInstanceMessage(const mInstanceMessage &message);
     std::unique_ptr<mServer> ipcServer;
+
+    // Shows a small window first, so the toolkit knows the window manager's
+    // frame sizes before the first real window shows (GUI thread; lets
+    // events run for up to two seconds).
+    static void LearnWindowDecorations();
 
 private:
     void RestoreWindowState();

@@ -13,6 +13,7 @@
 #include "views/mInProgressList.h"
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>
@@ -105,11 +106,11 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     context.statusMessage = [this] { return statusMessage; };
     context.mayHide = [this] { return mayHide; };
 
-    progressBar = wxDynamicCast(FindWindow(XRCID("progressbar")), mProgressBar);
+    progressBar = mViewTools::FindChild<mProgressBar>(this, "progressbar");
     progressBar->SetContext(&context);
     progressBar->SetBackgroundStyle(wxBG_STYLE_PAINT);
     graphPoints.DeleteContents(true);
-    graph = wxDynamicCast(FindWindow(XRCID("graphpanel")), mGraph);
+    graph = mViewTools::FindChild<mGraph>(this, "graphpanel");
     graph->points = &graphPoints;
     graph->SetContext(&context);
     graph->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -126,13 +127,13 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     MarkCurrentLanguageMenu(mConfiguration::Configurations(CONFIG_READ, LANGUAGE_REG, 0));
     MarkSessionItems();
 
-    if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
+    if (auto *notebook = mViewTools::FindChild<mNotebook>(this, "notebook01"))
         notebook->ReSetPagesLabel();
 
     BuildPopupMenu();
     context.popupMenu = popupMenu;
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
-    auto *finished = wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     inProgress->SetContext(&context);
     finished->SetContext(&context);
     inProgress->GenerateList(imageList);
@@ -155,9 +156,9 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 
     ShowStatusTexts();
 
-    if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
+    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))
         label->SetLabel(_("File type") + ":\n");
-    if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
+    if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
         button->SetLabel(_("Preview"));
 
     starter = std::make_unique<mAppStarter>(&options, &downloadList, this, threadStartLock);
@@ -175,12 +176,28 @@ mMainFrame::~mMainFrame() {
     if (mainTimer)
         mainTimer->Stop();
     SetReleaseCheckTarget(nullptr);
+    // Stored first: a wait that ends past its bound ends the process.
+    StoreWindowState();
     // Part threads read the settings and post to this window: neither may go
     // while one of them still runs.
-    WaitForPartThreads(20000);
+    WaitForPartThreads(20000, false);
 
-    auto *splitter01 = wxDynamicCast(FindWindow(XRCID("splitter01")), wxSplitterWindow);
-    auto *splitter02 = wxDynamicCast(FindWindow(XRCID("splitter02")), wxSplitterWindow);
+    delete taskBarIcon;
+    delete mainTimer;
+    delete imageList;
+    delete popupMenu;
+    taskBarIcon = nullptr;
+    mainTimer = nullptr;
+    imageList = nullptr;
+    popupMenu = nullptr;
+}
+
+void mMainFrame::StoreWindowState() {
+    if (windowStateStored)
+        return;
+    windowStateStored = true;
+    auto *splitter01 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter01");
+    auto *splitter02 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter02");
     mWindowState state;
     const bool details = splitter01 && splitter01->IsSplit();
     if (details) {
@@ -197,15 +214,6 @@ mMainFrame::~mMainFrame() {
         state.posy = rect.y;
     }
     state.Store(details, minimised, maximised);
-
-    delete taskBarIcon;
-    delete mainTimer;
-    delete imageList;
-    delete popupMenu;
-    taskBarIcon = nullptr;
-    mainTimer = nullptr;
-    imageList = nullptr;
-    popupMenu = nullptr;
 }
 
 void mMainFrame::BuildPopupMenu() {

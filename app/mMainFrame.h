@@ -5,6 +5,7 @@
 #include "views/mGraphPoints.h"
 #include "views/mViewContext.h"
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/thread.h>
@@ -78,6 +79,9 @@ public:
     bool UpdateListItemField(mDownloadFile *record);
     bool UpdateListItemField(mDownloadFile *record, int position);
     void CheckNewRelease();
+    // Starts a release check when checks are on and ten whole days have
+    // passed since the last one; stores the time of the check.
+    void CheckNewReleaseWhenDue();
 
     // One tick of the main loop (the timer's handler calls it).
     void Tick();
@@ -190,11 +194,18 @@ private:
     void ApplySchedule(int *freeSlots, bool *workEnded, bool *skipQueue, wxArrayString *errors);
     int StartWaiting(int status, int freeSlots, wxArrayString *errors);
     void EndOfWork();
-    void SampleSpeed(long totalSpeed);
+    void SampleSpeed(wxLongLong_t totalSpeed, int period);
     void HideToTray();
     bool IsListed(const mDownloadFile *record) const;
     int PositionOf(const mDownloadFile *record) const;
-    void WaitForPartThreads(int milliseconds);
+    // Waits, bounded, until no part thread is left; past the bound the
+    // process ends at once. `shown`: under a dialog that says so (the close
+    // path; never from the destructor).
+    void WaitForPartThreads(int milliseconds, bool shown);
+    // Size, position, maximised and minimised state, details area and
+    // splitter positions into the configuration file, once.
+    void StoreWindowState();
+    bool windowStateStored = false;
 
     mDownloadList &downloadList;
     bool noTray;
@@ -203,6 +214,7 @@ private:
     std::unique_ptr<mAppStarter> starter;
     wxString shownMessages; // the log the message window shows
     bool inTick = false;
+    wxArrayString releaseCheckErrors; // shown at the end of the tick that started the check
     // What each record's stored group held when the timer last wrote it.
     std::unordered_map<const mDownloadFile *, std::string> storedStates;
 

@@ -2,6 +2,7 @@
 #include "app/mMainFrame.h"
 
 #include "model/mConstants.h"
+#include "views/mViewTools.h"
 
 #include <wx/dialog.h>
 #include <wx/filefn.h>
@@ -44,7 +45,7 @@ void mMainFrame::OnAbout(wxCommandEvent &) {
     wxDialog box;
     if (!wxXmlResource::Get()->LoadDialog(&box, this, "boxabout"))
         return;
-    if (auto *text = wxDynamicCast(box.FindWindow(XRCID("tarnvaleabouttext")), wxTextCtrl))
+    if (auto *text = mViewTools::FindChild<wxTextCtrl>(&box, "tarnvaleabouttext"))
         text->SetValue(AboutText());
     mayHide = false;
     box.ShowModal();

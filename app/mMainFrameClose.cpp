@@ -141,8 +141,12 @@ void mMainFrame::OnClose(wxCloseEvent &event) {
     event.Skip(); // the toolkit destroys the window after this handler
     if (mainTimer)
         mainTimer->Stop();
+    // Before any wait: a close that ends the process past its bound keeps it.
+    StoreWindowState();
     StopAllAndWait();
     FileFinishedRecords();
+    // What the user gave up waiting for, or a part stuck in a connection.
+    WaitForPartThreads(20000, true);
 }
 
 bool mMainFrame::TryBefore(wxEvent &event) {
@@ -172,13 +176,22 @@ void mMainFrame::FileFinishedRecords() {
     }
 }
 
-void mMainFrame::WaitForPartThreads(int milliseconds) {
+void mMainFrame::WaitForPartThreads(int milliseconds, bool shown) {
     // A stopped part notices within a read's wait; a part stuck in a
     // connection that never answers is not waited for past the bound. Then
     // the process ends here, before the settings, the window and the records
     // go away under that thread; the configuration file holds every record
-    // as it was before the close.
+    // as it was before the close, and the window state.
     wxStopWatch watch;
+    if (shown && mAppStarter::LiveThreads() > 0) {
+        const wxString waiting = _("Waiting for the downloads to end their connections...");
+        wxProgressDialog progress(_("Close..."), waiting, 100, nullptr,
+                                  wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        while (mAppStarter::LiveThreads() > 0 && watch.Time() < milliseconds) {
+            progress.Pulse(waiting);
+            wxMilliSleep(100);
+        }
+    }
     while (mAppStarter::LiveThreads() > 0 && watch.Time() < milliseconds)
         wxMilliSleep(20);
     if (mAppStarter::LiveThreads() > 0) {

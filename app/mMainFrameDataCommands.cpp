@@ -100,8 +100,7 @@ public:
     wxListCtrl *GetList(int page) override {
         if (!frame || (page != 0 && page != 1))
             return nullptr;
-        return wxDynamicCast(mViewTools::FindChild(frame, page == 0 ? "inprogresslist" : "finishedlist"),
-                             wxListCtrl);
+        return mViewTools::FindChild<wxListCtrl>(frame, page == 0 ? "inprogresslist" : "finishedlist");
     }
     int GetLastSelection(int page) override {
         wxListCtrl *list = GetList(page);

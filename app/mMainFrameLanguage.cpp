@@ -9,6 +9,8 @@
 #include "model/mConfiguration.h"
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -53,13 +55,13 @@ void mMainFrame::SetLanguage(int storedCode) {
     MarkCurrentLanguageMenu(storedCode);
     MarkSessionItems();
 
-    wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList)->GenerateList(imageList);
-    wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList)->GenerateList(imageList);
-    if (auto *notebook = wxDynamicCast(FindWindow(XRCID("notebook01")), mNotebook))
+    mViewTools::FindChild<mInProgressList>(this, "inprogresslist")->GenerateList(imageList);
+    mViewTools::FindChild<mFinishedList>(this, "finishedlist")->GenerateList(imageList);
+    if (auto *notebook = mViewTools::FindChild<mNotebook>(this, "notebook01"))
         notebook->ReSetPagesLabel();
-    if (auto *label = wxDynamicCast(FindWindow(XRCID("lblpreview")), wxStaticText))
+    if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview"))
         label->SetLabel(_("File type") + ":\n");
-    if (auto *button = wxDynamicCast(FindWindow(XRCID("btnpreview")), wxButton))
+    if (auto *button = mViewTools::FindChild<wxButton>(this, "btnpreview"))
         button->SetLabel(_("Preview"));
 
     ShowStatusTexts();
@@ -85,7 +87,7 @@ void mMainFrame::ShowStatusTexts() {
     if (mTimerRules::ReleaseNumber(options.currentRelease) > mTimerRules::ReleaseNumber(VERSION))
         statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
     SetStatusText(statusMessage, 0);
-    SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
+    SetStatusText(mTaskBarIcon::BandControlText(options), 2);
 }
 
 void mMainFrame::MarkCurrentLanguageMenu(int storedCode) {

@@ -97,11 +97,11 @@ void mMainFrame::BindDownloadCommands() {
 }
 
 mInProgressList *mMainFrame::InProgressList() {
-    return wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    return mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
 }
 
 mFinishedList *mMainFrame::FinishedList() {
-    return wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    return mViewTools::FindChild<mFinishedList>(this, "finishedlist");
 }
 
 mDownloadFile *mMainFrame::RecordAt(int position) const {

@@ -10,6 +10,7 @@
 #include "views/mInProgressList.h"
 #include "views/mListSelection.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/checklst.h>
 #include <wx/checkbox.h>
@@ -21,26 +22,23 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-template <class T> T *Control(wxWindow *dialog, const char *name) {
-    return wxDynamicCast(dialog->FindWindow(XRCID(name)), T);
-}
-
 wxString Text(wxWindow *dialog, const char *name) {
-    auto *text = Control<wxTextCtrl>(dialog, name);
+    auto *text = mViewTools::FindChild<wxTextCtrl>(dialog, name);
     return text ? text->GetValue() : wxString();
 }
 
 void SetText(wxWindow *dialog, const char *name, const wxString &value) {
-    if (auto *text = Control<wxTextCtrl>(dialog, name))
+    if (auto *text = mViewTools::FindChild<wxTextCtrl>(dialog, name))
         text->SetValue(value);
 }
 
-// A directory text as a path: the text itself, with its separators made
-// regular (the record keeps what the user typed otherwise).
+// A directory text as the record takes it: unchanged, exactly as given (no
+// separator or relative part is rewritten).
 wxString AsPath(const wxString &text) { return text; }
 
 // Frees a dialog that the event loop may still refer to.
@@ -62,7 +60,7 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
                              const wxString &comments, const wxString &command, int startOption, bool onTop,
                              bool show, bool permitDifferentNames) {
     DialogPtr dialog = LoadBoxNew(this);
-    auto *list = Control<wxCheckListBox>(dialog.get(), "lstaddresslist");
+    auto *list = mViewTools::FindChild<wxCheckListBox>(dialog.get(), "lstaddresslist");
     list->Clear();
     if (urls.size() == 1 && show) {
         SetText(dialog.get(), "edturl", urls[0]);
@@ -81,9 +79,9 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
     const char *choice = startOption == START_NOW        ? "optnow"
                          : startOption == START_SCHEDULE ? "optschedule"
                                                          : "optmanual";
-    Control<wxRadioButton>(dialog.get(), choice)->SetValue(true);
-    Control<wxCheckBox>(dialog.get(), "chkaddontop")->SetValue(onTop);
-    Control<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(parts);
+    mViewTools::FindChild<wxRadioButton>(dialog.get(), choice)->SetValue(true);
+    mViewTools::FindChild<wxCheckBox>(dialog.get(), "chkaddontop")->SetValue(onTop);
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(parts);
 
     int result = XRCID("btnok");
     if (show) {
@@ -99,11 +97,11 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
         return true;
 
     const unsigned count = list->GetCount();
-    const int bandwidth = Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue();
-    const bool schedule = Control<wxRadioButton>(dialog.get(), "optschedule")->GetValue();
-    const bool now = Control<wxRadioButton>(dialog.get(), "optnow")->GetValue();
-    const bool top = Control<wxCheckBox>(dialog.get(), "chkaddontop")->GetValue();
-    const int split = Control<wxSpinCtrl>(dialog.get(), "spinsplit")->GetValue();
+    const int bandwidth = mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue();
+    const bool schedule = mViewTools::FindChild<wxRadioButton>(dialog.get(), "optschedule")->GetValue();
+    const bool now = mViewTools::FindChild<wxRadioButton>(dialog.get(), "optnow")->GetValue();
+    const bool top = mViewTools::FindChild<wxCheckBox>(dialog.get(), "chkaddontop")->GetValue();
+    const int split = mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->GetValue();
     const wxString target = AsPath(Text(dialog.get(), "edtdestination"));
     const wxString partDirectory = AsPath(options.downloadPartsDefaultDir);
     const wxString newCommand = Text(dialog.get(), "edtcommand");
@@ -114,7 +112,7 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
     if (count == 0)
         return false;
 
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     wxString referenceName;
     bool hide = false;
     for (unsigned k = 0; k < count; ++k) {
@@ -209,7 +207,7 @@ void mMainFrame::OnNewDownloadEvent(wxThreadEvent &event) {
 }
 
 void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
-    auto *finished = wxDynamicCast(FindWindow(XRCID("finishedlist")), mFinishedList);
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     const mListSelection selection = finished->GetCurrentSelection();
     if (selection.IsEmpty())
         return;
@@ -265,7 +263,7 @@ void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
 }
 
 void mMainFrame::OnProperties(wxCommandEvent &) {
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     const int row = inProgress->GetCurrentLastSelection();
     if (row < 0)
         return;
@@ -280,20 +278,27 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     dialog->CentreOnParent();
     dialog->SetTitle(_("Download Properties"));
     SetText(dialog.get(), "edtdestination", record->GetDestination());
-    auto *list = Control<wxCheckListBox>(dialog.get(), "lstaddresslist");
+    auto *list = mViewTools::FindChild<wxCheckListBox>(dialog.get(), "lstaddresslist");
     list->Clear();
     const wxArrayString addresses = record->GetUrlArray();
-    for (const wxString &address : addresses)
-        list->Check(list->Append(address), true);
+    // Shown as the lists show them, a password masked; an item the user left
+    // as shown (or as the dialog's check rewrites it) stands for its address.
+    std::map<wxString, wxString> behindShown;
+    for (const wxString &address : addresses) {
+        const wxString shown = mViewTools::ShownUrl(address);
+        behindShown[shown] = address;
+        behindShown[mUrlName(shown).GetFullPath()] = address;
+        list->Check(list->Append(shown), true);
+    }
     SetText(dialog.get(), "edtuser", record->GetUser());
     SetText(dialog.get(), "edtpassword", record->GetPassword());
-    Control<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(record->GetNumberofParts());
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinsplit")->SetValue(record->GetNumberofParts());
     SetText(dialog.get(), "edtcomments", record->GetComments());
     SetText(dialog.get(), "edtreferenceurl", record->GetReferenceURL());
     SetText(dialog.get(), "edtcommand", record->GetCommand());
-    Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->SetValue(record->GetBandWidth());
+    mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->SetValue(record->GetBandWidth());
     for (const char *name : {"optmanual", "optnow", "optschedule", "spinsplit"})
-        dialog->FindWindow(XRCID(name))->Enable(false);
+        mViewTools::FindChild(dialog.get(), name)->Enable(false);
     // The name the user sees in the first address, to tell a changed first
     // address from an unchanged one.
     const wxString firstName = addresses.empty() ? wxString() : mUrlName(addresses[0]).GetFullName();
@@ -306,9 +311,9 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
     if (busy(record)) {
         for (const char *name : {"edturl", "edtdestination", "edtuser", "edtpassword", "edtcomments",
                                  "edtreferenceurl", "edtcommand"})
-            Control<wxTextCtrl>(dialog.get(), name)->SetEditable(false);
+            mViewTools::FindChild<wxTextCtrl>(dialog.get(), name)->SetEditable(false);
         for (const char *name : {"lstaddresslist", "btndir", "btnadd", "spinbandwidth", "chkaddontop"})
-            dialog->FindWindow(XRCID(name))->Enable(false);
+            mViewTools::FindChild(dialog.get(), name)->Enable(false);
     }
     dialog->SetSize(dialog->GetBestSize());
     dialog->SetDifferentNamesPermition(false);
@@ -323,9 +328,12 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
         return;
     auto *urls = new mUrlList;
     urls->DeleteContents(true);
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        if (list->IsChecked(i))
-            urls->Append(new mUrlName(list->GetString(i)));
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        if (!list->IsChecked(i))
+            continue;
+        const auto address = behindShown.find(list->GetString(i));
+        urls->Append(new mUrlName(address != behindShown.end() ? address->second : list->GetString(i)));
+    }
     if (urls->IsEmpty()) {
         delete urls;
         return;
@@ -335,7 +343,7 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
                                 Text(dialog.get(), "edtuser"), Text(dialog.get(), "edtpassword"),
                                 Text(dialog.get(), "edtreferenceurl"), Text(dialog.get(), "edtcomments"),
                                 Text(dialog.get(), "edtcommand"),
-                                Control<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue());
+                                mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue());
     const int position = PositionOf(record);
     if (newFirstName != firstName) {
         downloadList.ChangeName(record, newFirstName, 0);

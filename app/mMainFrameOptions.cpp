@@ -6,6 +6,7 @@
 #include "dialogs/mBoxOptions.h"
 #include "dialogs/mBoxOptionsForm.h"
 #include "model/mConfiguration.h"
+#include "views/mTaskBarIcon.h"
 
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -114,7 +115,7 @@ void mMainFrame::SaveOptions(mBoxOptions &dialog, int previousGraphHeight) {
     progress.Update(20);
     StoreExceptions(options);
     if (statusBar)
-        SetStatusText(mTimerRules::BandControlText(options.bandWidthOption, options.bandWidthGeneral), 2);
+        SetStatusText(mTaskBarIcon::BandControlText(options), 2);
     progress.Update(50);
     StoreGeneralAndGraph(options);
     progress.Update(70);

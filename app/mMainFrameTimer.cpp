@@ -3,7 +3,6 @@
 
 #include "app/mAppStarter.h"
 #include "app/mTimerRules.h"
-#include "engine/mCheckNewReleaseThread.h"
 #include "engine/mEngineEvents.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConfiguration.h"
@@ -13,25 +12,12 @@
 #include "views/mInProgressList.h"
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
-#include <wx/button.h>
-#include <wx/html/htmlwin.h>
 #include <wx/msgdlg.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/treectrl.h>
-#include <wx/xrc/xmlres.h>
 
-#include <climits>
 #include <memory>
-
-namespace {
-
-template <class T> T *Child(wxWindow *frame, const char *name) {
-    return wxDynamicCast(frame->FindWindow(XRCID(name)), T);
-}
-
-} // namespace
 
 void mMainFrame::OnTimer(wxTimerEvent &) { Tick(); }
 
@@ -42,8 +28,8 @@ void mMainFrame::Tick() {
     inTick = true;
     wxArrayString errors;
 
-    auto *inProgress = Child<mInProgressList>(this, "inprogresslist");
-    auto *finished = Child<mFinishedList>(this, "finishedlist");
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
+    auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     int selection = inProgress->GetCurrentLastSelection();
     if (selection == -1)
         ClearDetails();
@@ -56,9 +42,8 @@ void mMainFrame::Tick() {
         saveAll = true;
     }
 
-    int freeSlots = options.simultaneous;
     int activeCount = 0;
-    long totalSpeed = 0;
+    wxLongLong_t totalSpeed = 0; // bytes per second: one fast download alone passes 2^31
     bool workEnded = false;
 
     // The tick's writes share one access to the configuration file: one read
@@ -123,8 +108,6 @@ void mMainFrame::Tick() {
                 totalSpeed += record->speed;
             if (record->GetStatus() == STATUS_ACTIVE)
                 ++activeCount;
-            if (mTimerRules::OccupiesSlot(*record))
-                --freeSlots;
             if (position == selection)
                 UpdateDetails(record, pieces);
             ++position;
@@ -137,6 +120,8 @@ void mMainFrame::Tick() {
     if (options.exceptionsChanged)
         options.ApplyPendingExceptions();
 
+    // Counted after the walk, which filed and removed what it could.
+    int freeSlots = mTimerRules::FreeSlots(downloadList, options.simultaneous);
     bool skipQueue = false;
     if (options.activateScheduling)
         ApplySchedule(&freeSlots, &workEnded, &skipQueue, &errors);
@@ -145,11 +130,15 @@ void mMainFrame::Tick() {
 
     if (workEnded)
         EndOfWork();
-    SampleSpeed(totalSpeed);
+    SampleSpeed(totalSpeed, period);
 
     // The walk is over: boxes may let the event loop run now.
     for (const wxString &error : errors)
         wxMessageBox(error, _("Error..."), wxOK | wxICON_ERROR, this);
+    wxArrayString releaseErrors;
+    releaseErrors.swap(releaseCheckErrors);
+    for (const wxString &error : releaseErrors)
+        wxMessageBox(error);
     inTick = false;
 }
 
@@ -171,7 +160,7 @@ void mMainFrame::ApplySchedule(int *freeSlots, bool *workEnded, bool *skipQueue,
     }
     if (options.schedFinishDateTime.IsValid() && options.schedFinishDateTime.GetTicks() < now.GetTicks())
         options.activateScheduling = false;
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     int position = 0;
     for (auto node = downloadList.GetFirst(); node; node = node->GetNext(), ++position) {
         mDownloadFile *record = node->GetData();
@@ -198,13 +187,12 @@ void mMainFrame::EndOfWork() {
         wxQueueEvent(this, new wxCommandEvent(wxEVT_DISCONNECT, 0));
 }
 
-void mMainFrame::SampleSpeed(long totalSpeed) {
-    const int period = mainTimer && mainTimer->IsRunning() ? mainTimer->GetInterval() : options.timerInterval;
+void mMainFrame::SampleSpeed(wxLongLong_t totalSpeed, int period) {
     if (graphCounter >= options.graphRefreshTime) {
-        const float sample = static_cast<float>(static_cast<int>(totalSpeed)) * (1.0f / 1024.0f);
-        mAddGraphSample(graphPoints, sample, options.graphHowManyValues);
+        const double kBs = static_cast<double>(totalSpeed) / 1024.0;
+        mAddGraphSample(graphPoints, static_cast<float>(kBs), options.graphHowManyValues);
         if (statusBar)
-            SetStatusText(mTimerRules::TotalSpeedText(sample), 1);
+            SetStatusText(mTimerRules::TotalSpeedText(kBs), 1);
         graphCounter = 0;
         if (IsShown()) {
             if (options.graphShow)
@@ -218,77 +206,11 @@ void mMainFrame::SampleSpeed(long totalSpeed) {
     graphCounter += period;
 }
 
-void mMainFrame::ClearDetails() {
-    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
-        if (!shownMessages.empty() || !messages->ToText().empty())
-            messages->SetPage(wxEmptyString);
-        shownMessages.clear();
-    }
-    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages"))
-        if (tree->GetCount() > 0)
-            tree->DeleteAllItems();
-    if (options.progressBarShow)
-        progressBar->SetParams(0, static_cast<const int *>(nullptr));
-}
-
-void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
-    if (auto *label = Child<wxStaticText>(this, "lblpreview")) {
-        const wxString text = _("File type") + ":\n" + record->GetContentType();
-        if (label->GetLabel() != text)
-            label->SetLabel(text);
-    }
-    if (record->IsZip())
-        if (auto *button = Child<wxButton>(this, "btnpreview"))
-            button->Enable(true);
-
-    int piece = 0;
-    if (auto *tree = Child<wxTreeCtrl>(this, "treemessages")) {
-        // The hidden root is not counted: one item per piece.
-        const int items = static_cast<int>(tree->GetCount()) - (tree->GetRootItem().IsOk() ? 1 : 0);
-        if (items == pieces && pieces > 0) {
-            const wxTreeItemId selected = tree->GetSelection();
-            if (selected.IsOk() && selected != tree->GetRootItem()) {
-                long number = 0;
-                tree->GetItemText(selected).AfterLast(' ').ToLong(&number);
-                piece = static_cast<int>(number) - 1;
-                if (piece < 0 || piece >= pieces)
-                    piece = 0;
-            }
-        } else {
-            tree->DeleteAllItems();
-            const wxTreeItemId root = tree->AddRoot(wxEmptyString);
-            for (int i = 0; i < pieces; ++i)
-                tree->AppendItem(root, _("Piece ") + MyUtilFunctions::int2wxstr(i + 1, 2));
-            tree->Refresh();
-        }
-    }
-
-    if (options.progressBarShow) {
-        const int parts = record->GetNumberofParts();
-        const int count = !record->IsSplitted() && record->GetStatus() == STATUS_ACTIVE ? 1 : parts;
-        progressBar->SetParams(count, record->partProgress);
-    }
-
-    // Replaced only when the log changed, so the user can scroll it.
-    if (auto *messages = Child<wxHtmlWindow>(this, "messages")) {
-        const wxString log = record->GetPartMessage(piece);
-        if (log != shownMessages) {
-            messages->SetPage(wxEmptyString);
-            messages->AppendToPage(log);
-            int unitX = 0, unitY = 0;
-            messages->GetScrollPixelsPerUnit(&unitX, &unitY);
-            if (unitY > 0)
-                messages->Scroll(-1, messages->GetVirtualSize().y / unitY);
-            shownMessages = log;
-        }
-    }
-}
-
 bool mMainFrame::UpdateListItemField(mDownloadFile *record) { return UpdateListItemField(record, PositionOf(record)); }
 
 bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
     const bool recomputed = mTimerRules::RecomputeRecord(*record);
-    auto *inProgress = wxDynamicCast(FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
     inProgress->Insert(record, position, false);
     return recomputed;
 }
@@ -296,13 +218,7 @@ bool mMainFrame::UpdateListItemField(mDownloadFile *record, int position) {
 bool mMainFrame::StartDownload(mDownloadFile *record, wxArrayString *errors) {
     if (!record->IsFree())
         return false;
-    if (options.checkForUpdates && mTimerRules::ReleaseCheckDue(wxDateTime::Now(), options.lastNewReleaseCheck)) {
-        options.lastNewReleaseCheck = wxDateTime::Now();
-        const wxLongLong_t seconds = options.lastNewReleaseCheck.GetValue().GetValue() / 1000;
-        const long stored = seconds >= LONG_MIN && seconds <= LONG_MAX ? static_cast<long>(seconds) : -1L;
-        mConfiguration::Configurations(CONFIG_WRITE, OPT_LAST_NEW_RELEASE_CHECK, stored);
-        CheckNewRelease();
-    }
+    CheckNewReleaseWhenDue();
     const mDownloadStarter::Result result = starter->Start(record);
     if (result == mDownloadStarter::STARTED) {
         Refresh();
@@ -323,43 +239,4 @@ void mMainFrame::StopDownload(mDownloadFile *record, bool clearSchedule) {
     const int status = record->GetStatus();
     if (status != STATUS_FINISHED && status != STATUS_ERROR)
         record->SetAsStoped(clearSchedule);
-}
-
-namespace {
-
-// The release check may still be waiting on the network when the window
-// goes: it posts to this handler, which lives to the end of the process and
-// passes the event on only while the window exists. GUI thread only, apart
-// from the queueing.
-class mReleaseRelay : public wxEvtHandler {
-public:
-    mReleaseRelay() {
-        Bind(wxEVT_NEW_RELEASE, [this](wxThreadEvent &event) {
-            if (target)
-                target->ProcessWindowEvent(event);
-        });
-    }
-    wxWindow *target = nullptr;
-};
-
-mReleaseRelay &ReleaseRelay() {
-    static mReleaseRelay *relay = new mReleaseRelay; // never destroyed: a check may outlive everything
-    return *relay;
-}
-
-} // namespace
-
-void mMainFrame::SetReleaseCheckTarget(mMainFrame *frame) { ReleaseRelay().target = frame; }
-
-void mMainFrame::CheckNewRelease() {
-    auto *check = new mCheckNewReleaseThread(&ReleaseRelay());
-    if (check->Create() != wxTHREAD_NO_ERROR) {
-        delete check;
-        wxMessageBox(_("Error creating thread!"));
-        return;
-    }
-    if (check->Run() != wxTHREAD_NO_ERROR) {
-        delete check;
-        wxMessageBox(_("Error starting thread!"));
-    }
 }

@@ -6,6 +6,7 @@
 #include "views/mGraph.h"
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
+#include "views/mViewTools.h"
 
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -87,9 +88,9 @@ void mMainFrame::OnShowProgressBar(wxCommandEvent &) {
 }
 
 void mMainFrame::OnDetails(wxCommandEvent &) {
-    auto *splitter = wxDynamicCast(FindWindow(XRCID("splitter01")), wxSplitterWindow);
-    wxWindow *list = FindWindow(XRCID("inprogresslist"));
-    wxWindow *details = FindWindow(XRCID("panelmessages01"));
+    auto *splitter = mViewTools::FindChild<wxSplitterWindow>(this, "splitter01");
+    wxWindow *list = mViewTools::FindChild(this, "inprogresslist");
+    wxWindow *details = mViewTools::FindChild(this, "panelmessages01");
     if (!splitter || !list || !details)
         return;
     if (splitter->IsSplit()) {

@@ -2,6 +2,7 @@
 
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mViewTools.h"
 
 #include <wx/intl.h>
 #include <wx/toplevel.h>
@@ -25,8 +26,8 @@ void mNotebook::ReSetPagesLabel() {
 void mNotebook::OnChangePage(wxBookCtrlEvent &event) {
     event.Skip();
     wxWindow *frame = wxGetTopLevelParent(this);
-    auto *inProgress = frame ? wxDynamicCast(frame->FindWindow(XRCID("inprogresslist")), mInProgressList) : nullptr;
-    auto *finished = frame ? wxDynamicCast(frame->FindWindow(XRCID("finishedlist")), mFinishedList) : nullptr;
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(frame, "inprogresslist");
+    auto *finished = mViewTools::FindChild<mFinishedList>(frame, "finishedlist");
     if (!inProgress || !finished)
         return;
     if (event.GetOldSelection() == 0) {

@@ -6,7 +6,7 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +16,25 @@ long TimeOfDay(const wxString &text) {
     text.Mid(0, 2).ToLong(&hours);
     text.Mid(3, 2).ToLong(&minutes);
     return hours * 3600 + minutes * 60;
+}
+
+// The value of a release piece's leading decimal digits (after blanks and an
+// optional sign), held within a bound so that 100 a + 10 b + c of any text
+// stays exact for every real release and can never overflow.
+wxLongLong_t ReleasePiece(const wxString &piece) {
+    const wxLongLong_t bound = 1000000000000000LL; // 10^15
+    auto at = piece.begin();
+    while (at != piece.end() && (*at == ' ' || *at == '\t'))
+        ++at;
+    bool negative = false;
+    if (at != piece.end() && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    wxLongLong_t value = 0;
+    for (; at != piece.end() && *at >= '0' && *at <= '9'; ++at)
+        value = std::min(bound, value * 10 + (*at - '0'));
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -87,12 +106,12 @@ bool mTimerRules::RecomputeRecord(mDownloadFile &record) {
     return true;
 }
 
-int mTimerRules::ReleaseNumber(const wxString &release) {
+wxLongLong_t mTimerRules::ReleaseNumber(const wxString &release) {
     wxStringTokenizer pieces(release, ".", wxTOKEN_RET_EMPTY_ALL);
     const int weights[3] = {100, 10, 1};
-    int number = 0;
+    wxLongLong_t number = 0;
     for (int i = 0; i < 3 && pieces.HasMoreTokens(); ++i)
-        number += weights[i] * static_cast<int>(strtol(pieces.GetNextToken().utf8_str().data(), nullptr, 10));
+        number += weights[i] * ReleasePiece(pieces.GetNextToken());
     return number;
 }
 
@@ -100,18 +119,7 @@ wxString mTimerRules::NewReleaseNotice(const wxString &release) {
     return _("NEW RELEASE: ") + PROGRAM_NAME + " " + release + _(" is available.");
 }
 
-wxString mTimerRules::BandControlText(int bandWidthOption, long bandWidthGeneral) {
-    wxString text = _("Band control") + ": ";
-    if (bandWidthOption == BANDWIDTH_PER_DOWNLOAD)
-        text += _("Per Download");
-    else if (bandWidthOption == BANDWIDTH_GENERAL)
-        text += _("Active") + " (" + wxString::Format("%ld", bandWidthGeneral) + " kB/s)";
-    else
-        text += _("Unlimited");
-    return text;
-}
-
-wxString mTimerRules::TotalSpeedText(float kBs) {
+wxString mTimerRules::TotalSpeedText(double kBs) {
     wxString text = _("Total Speed:") + wxString::Format(" %0.1f kB/s", kBs);
     text.Replace(",", ".");
     return text;

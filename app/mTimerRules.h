@@ -59,13 +59,13 @@ public:
     // for writing): equal summaries mean an equal stored group.
     static std::string StoredState(const mDownloadFile &record);
 
-    // 100 a + 10 b + c of a release text "a.b.c".
-    static int ReleaseNumber(const wxString &release);
+    // 100 a + 10 b + c of a release text "a.b.c"; a piece of more than
+    // fifteen digits counts as 10^15, so no text overflows the sum.
+    static wxLongLong_t ReleaseNumber(const wxString &release);
 
     static wxString NewReleaseNotice(const wxString &release);
-    static wxString BandControlText(int bandWidthOption, long bandWidthGeneral);
     // "Total Speed: 12.5 kB/s", with a decimal point in every locale.
-    static wxString TotalSpeedText(float kBs);
+    static wxString TotalSpeedText(double kBs);
 };
 
 #endif

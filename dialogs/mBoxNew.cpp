@@ -206,6 +206,12 @@ bool mBoxNew::CheckDestination() {
     }
     if (wxFileName::DirExists(dir))
         return true;
+    // A file of that name can never be made a directory: offering to create
+    // it would only end in a misleading permission error.
+    if (wxFileName::FileExists(dir)) {
+        ErrorBox(_("The destination is not a directory!"));
+        return false;
+    }
     const int answer = wxMessageBox(_("The destination directory does not exist!\nDo you want to create it?"),
                                     _("Continue..."), wxYES_NO | wxICON_QUESTION, this);
     if (answer != wxYES)

@@ -158,7 +158,7 @@ void mFinishedList::SelectUnselect(bool selected, int row) {
         mViewTools::EnableMenuItem(frame, 3, name, selected);
     mViewTools::EnableTool(frame, "toolremove", selected);
 
-    if (auto *details = wxDynamicCast(mViewTools::FindChild(frame, "infolist"), wxListCtrl)) {
+    if (auto *details = mViewTools::FindChild<wxListCtrl>(frame, "infolist")) {
         details->ClearAll();
         details->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 120);
         details->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT, 400);

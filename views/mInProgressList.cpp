@@ -150,7 +150,7 @@ int mInProgressList::Insert(mDownloadFile *record, int row, bool onTop) {
 void mInProgressList::SelectUnselect(bool selected, int row) {
     wxFrame *frame = context ? context->frame : nullptr;
     if (!selected) {
-        if (auto *label = wxDynamicCast(mViewTools::FindChild(frame, "lblpreview"), wxStaticText))
+        if (auto *label = mViewTools::FindChild<wxStaticText>(frame, "lblpreview"))
             label->SetLabel(_("File type") + ":\n");
         if (wxWindow *button = mViewTools::FindChild(frame, "btnpreview"))
             button->Disable();

@@ -170,12 +170,14 @@ wxString mTaskBarIcon::BandControlText(const mOptions &options) {
     wxString mode;
     switch (options.bandWidthOption.load()) {
     case BANDWIDTH_PER_DOWNLOAD: mode = _("Per Download"); break;
-    case BANDWIDTH_GENERAL:
-        mode = _("Active") + " (" + wxString::Format("%ld", options.bandWidthGeneral.load()) + " kB/s)";
-        break;
+    case BANDWIDTH_GENERAL: mode = SharedLimitText(options.bandWidthGeneral.load()); break;
     default: mode = _("Unlimited"); break;
     }
     return _("Band control") + ": " + mode;
+}
+
+wxString mTaskBarIcon::SharedLimitText(long kBs) {
+    return _("Active") + " (" + wxString::Format("%ld", kBs) + " kB/s)";
 }
 
 wxMenu *mTaskBarIcon::CreatePopupMenu() {
@@ -194,8 +196,7 @@ wxMenu *mTaskBarIcon::CreatePopupMenu() {
     auto *band = new wxMenu;
     band->AppendRadioItem(TRAY_MENU_BAND_UNLIMITED, _("Unlimited"), help);
     const long general = context->options ? context->options->bandWidthGeneral.load() : 0;
-    band->AppendRadioItem(TRAY_MENU_BAND_ACTIVE,
-                          _("Active") + " (" + wxString::Format("%ld", general) + " kB/s)", help);
+    band->AppendRadioItem(TRAY_MENU_BAND_ACTIVE, SharedLimitText(general), help);
     band->AppendRadioItem(TRAY_MENU_BAND_PERDOWNLOAD, _("Per Download"), help);
     const int mode = context->options ? context->options->bandWidthOption.load() : BANDWIDTH_UNLIMITED;
     band->Check(mode == BANDWIDTH_PER_DOWNLOAD ? TRAY_MENU_BAND_PERDOWNLOAD

@@ -72,8 +72,11 @@ public:
     // The tooltip last given to the icon.
     wxString GetTooltip() const { return tooltip; }
 
-    // Status field 2: "Band control: " and the mode.
+    // Status field 2: "Band control: " and the mode; the one builder of the
+    // text, for the main window too.
     static wxString BandControlText(const mOptions &options);
+    // The shared limit's mode: "Active (20 kB/s)".
+    static wxString SharedLimitText(long kBs);
 
     // True while the icon has hidden the window (and while it brings it
     // back); the window's iconize handler ignores iconize events meanwhile.

@@ -14,12 +14,8 @@ wxColour mViewTools::ToColour(const mColour &colour, const wxColour &fallback) {
     return colour.ok ? wxColour(colour.red, colour.green, colour.blue) : fallback;
 }
 
-wxWindow *mViewTools::FindChild(wxFrame *frame, const char *name) {
-    return frame ? frame->FindWindow(XRCID(name)) : nullptr;
-}
-
 int mViewTools::NotebookPage(wxFrame *frame) {
-    auto *notebook = wxDynamicCast(FindChild(frame, "notebook01"), wxNotebook);
+    auto *notebook = FindChild<wxNotebook>(frame, "notebook01");
     return notebook ? notebook->GetSelection() : -1;
 }
 

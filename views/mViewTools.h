@@ -6,11 +6,12 @@
 
 #include <wx/colour.h>
 #include <wx/string.h>
+#include <wx/window.h>
+#include <wx/xrc/xmlres.h>
 
 class wxFrame;
 class wxListCtrl;
 class wxMenu;
-class wxWindow;
 
 // What both lists, the graph, the bar and the tray icon do alike with the
 // main window's bars and children. Every function accepts a null frame,
@@ -23,8 +24,11 @@ public:
     // The model's colour as the toolkit's; an unset one gives `fallback`.
     static wxColour ToColour(const mColour &colour, const wxColour &fallback);
 
-    // The child window of that resource name, or null.
-    static wxWindow *FindChild(wxFrame *frame, const char *name);
+    // The child window (or child of a child) of that resource name as a T;
+    // null for a null parent, no such child or a child of another class.
+    template <class T = wxWindow> static T *FindChild(const wxWindow *parent, const char *name) {
+        return parent ? wxDynamicCast(parent->FindWindow(XRCID(name)), T) : nullptr;
+    }
 
     // The page that "notebook01" shows; -1 without a notebook.
     static int NotebookPage(wxFrame *frame);

@@ -49,6 +49,36 @@ bool AppWindow::TickUntil(const std::function<bool()> &done, int milliseconds) {
     return done();
 }
 
+namespace {
+
+class HeldThread : public mAppStarter::CountedPartThread {
+public:
+    HeldThread(mDownloadFile *record, int index, AppWindow &app, std::atomic<bool> &go)
+        : CountedPartThread(record, index, &app.frame->options, &app.downloads, app.frame), go(go) {}
+
+protected:
+    ExitCode Entry() override {
+        // Held five seconds at most: a test that fails to let go must not
+        // leave the close a part to wait for until its bound ends the process.
+        wxStopWatch held;
+        while (!go && held.Time() < 5000)
+            wxMilliSleep(5);
+        return CountedPartThread::Entry();
+    }
+
+private:
+    std::atomic<bool> &go;
+};
+
+} // namespace
+
+HeldStarter::HeldStarter(AppWindow &app)
+    : mAppStarter(&app.frame->options, &app.downloads, app.frame, app.threadStartLock), app(app) {}
+
+mDownloadThread *HeldStarter::NewPartThread(mDownloadFile *record, int index) {
+    return new HeldThread(record, index, app, go);
+}
+
 wxString MakeSourceFile(const wxString &name, size_t size) {
     const wxString path = TestHomeDir() + "/" + name;
     std::string bytes(size, '\0');

@@ -1,6 +1,7 @@
 #ifndef TARNVALE_TESTS_APP_APPTESTSUPPORT_H
 #define TARNVALE_TESTS_APP_APPTESTSUPPORT_H
 
+#include "app/mAppStarter.h"
 #include "app/mMainFrame.h"
 #include "model/mDownloadList.h"
 #include "support/GuiEvents.h"
@@ -10,6 +11,7 @@
 #include <wx/thread.h>
 #include <wx/xrc/xmlres.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -31,6 +33,21 @@ public:
     mDownloadList downloads;
     wxCriticalSection threadStartLock;
     mMainFrame *frame;
+};
+
+// A start routine whose part threads (counted like the program's) wait at
+// their start until `go` (five seconds at most), so a tick or a close meets
+// downloads started but not yet running.
+class HeldStarter : public mAppStarter {
+public:
+    explicit HeldStarter(AppWindow &app);
+    std::atomic<bool> go{false};
+
+protected:
+    mDownloadThread *NewPartThread(mDownloadFile *record, int index) override;
+
+private:
+    AppWindow &app;
 };
 
 // A file of `size` bytes of a repeating pattern in the test's home.

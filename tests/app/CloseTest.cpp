@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -39,7 +40,59 @@ private:
     std::function<void()> action;
 };
 
+wxGenericProgressDialog *ShownProgressDialog() {
+    for (wxWindow *window : wxTopLevelWindows)
+        if (auto *progress = wxDynamicCast(window, wxGenericProgressDialog))
+            if (progress->IsShown())
+                return progress;
+    return nullptr;
+}
+
 } // namespace
+
+TEST(Close, StoresTheWindowStateFirstAndSaysWhatItStillWaitsFor) {
+    const wxString source = MakeSourceFile("held.bin", 100000);
+    AppWindow app;
+    auto *held = new HeldStarter(app);
+    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
+    app.frame->options.closeDialog = false;
+    app.frame->SetSize(120, 140, 720, 520);
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(source));
+    mDownloadFile *record =
+        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    app.frame->Tick(); // started; its part thread is held, so the close must wait
+    ASSERT_GT(mMainFrame::LivePartThreads(), 0);
+
+    int storedWidth = -1;
+    wxString stoppingText, waitingText;
+    Later giveUp(400, [&] {
+        storedWidth = mConfiguration::Configurations(CONFIG_READ, "width", -1);
+        wxGenericProgressDialog *progress = ShownProgressDialog();
+        if (!progress)
+            return;
+        stoppingText = progress->GetMessage();
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL); // the user gives up
+        progress->ProcessWindowEvent(cancel);
+    });
+    Later look(1500, [&] {
+        if (wxGenericProgressDialog *progress = ShownProgressDialog())
+            waitingText = progress->GetMessage();
+        held->go = true; // the stuck part lets go
+    });
+    wxWeakRef<mMainFrame> frame(app.frame);
+    app.frame->Close(false);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(frame);
+    app.frame = nullptr;
+    EXPECT_EQ(storedWidth, 720) << "stored before the close waited";
+    EXPECT_EQ(stoppingText, "Stopping the downloads...");
+    EXPECT_EQ(waitingText, "Waiting for the downloads to end their connections...");
+    EXPECT_EQ(mMainFrame::LivePartThreads(), 0);
+}
 
 TEST(Close, NoKeepsTheWindowAndItsTimer) {
     AppWindow app;

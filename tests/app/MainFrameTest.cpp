@@ -16,6 +16,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 
 namespace {
 
@@ -26,10 +27,12 @@ mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxStr
     return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
 }
 
-// A start routine whose part threads can never be created.
+// A start routine whose threads, part threads and release check alike,
+// can never be created.
 class FailingStarter : public mAppStarter {
 public:
     using mAppStarter::mAppStarter;
+    wxThread *NewReleaseCheck(wxEvtHandler *) override { return nullptr; }
 
 protected:
     mDownloadThread *NewPartThread(mDownloadFile *, int) override { return nullptr; }
@@ -128,10 +131,13 @@ TEST(mMainFrame, PostDownloadCommandOfBlanksRunsNothing) {
     EXPECT_EQ(commands[0], "echo done");
 }
 
-TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
+TEST(mMainFrame, AFailedThreadReleasesTheRecordAndTheBoxesWaitForTheWalk) {
     AppWindow app;
     app.frame->UseStarter(
         std::make_unique<FailingStarter>(&app.frame->options, &app.downloads, app.frame, app.threadStartLock));
+    app.frame->options.checkForUpdates = true;
+    app.frame->options.lastNewReleaseCheck = wxDateTime(); // a release check is due at the first start
+    app.frame->options.graphRefreshTime = 0;
     mDownloadFile *first = AddLocal(app.downloads, "/nowhere/a.bin", "/tmp");
     mDownloadFile *second = AddLocal(app.downloads, "/nowhere/b.bin", "/tmp");
     auto *list = app.Find<mInProgressList>("inprogresslist");
@@ -142,21 +148,73 @@ TEST(mMainFrame, AFailedThreadReleasesTheRecordAndItsBoxWaitsForTheWalk) {
     DialogScript script;
     bool walked = false;
     script.Then([&](wxDialog *) {
-        // Both records were written by the walk before the box came.
+        // Before the first box: both records written, both starts tried
+        // (the release check's with the first) and the speed sampled.
         mConfiguration config;
-        walked = config->HasGroup("/files/inprogress/a.bin") && config->HasGroup("/files/inprogress/b.bin");
+        walked = config->HasGroup("/files/inprogress/a.bin") && config->HasGroup("/files/inprogress/b.bin") &&
+                 first->GetStatus() == STATUS_ERROR && second->GetStatus() == STATUS_ERROR &&
+                 app.frame->graphPoints.GetCount() == 1;
         return wxID_OK;
     });
-    script.Reply(wxID_OK);
+    script.Reply(wxID_OK).Reply(wxID_OK);
     app.frame->Tick();
     EXPECT_TRUE(walked);
-    ASSERT_EQ(script.shown.size(), 2u);
-    EXPECT_EQ(script.shown[0].message, "Error creating thread!");
-    EXPECT_EQ(script.shown[0].caption, "Error...");
+    ASSERT_EQ(script.shown.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(script.shown[i].message, "Error creating thread!");
+        EXPECT_EQ(script.shown[i].caption, "Error...");
+    }
+    EXPECT_EQ(script.shown[2].message, "Error creating thread!");
+    EXPECT_EQ(script.shown[2].caption, "Message") << "the release check's box";
     // Released: free, and no longer waiting to start.
     EXPECT_TRUE(first->IsFree());
     EXPECT_TRUE(second->IsFree());
-    EXPECT_EQ(first->GetStatus(), STATUS_ERROR);
+}
+
+TEST(mMainFrame, TheTickStartsNoMoreThanTheSlotsAllow) {
+    const wxString source = MakeSourceFile("slow.bin", 2000000);
+    const wxString target = TestHomeDir() + "/out";
+    wxMkdir(target);
+    AppWindow app;
+    auto *held = new HeldStarter(app);
+    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
+    app.frame->options.simultaneous = 2;
+    app.frame->options.bandWidthOption = BANDWIDTH_PER_DOWNLOAD;
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    for (const char *name : {"one", "two", "three"}) {
+        mDownloadFile *record = AddLocal(app.downloads, source, target + "/" + name);
+        wxMkdir(target + "/" + name);
+        record->SetBandWidth(20); // slow: still running at the last tick
+        list->Insert(record, -1, false);
+        record->PutOnQueue();
+    }
+    auto runningOrStarting = [&] {
+        int count = 0;
+        for (int i = 0; i < 3; ++i)
+            if (!app.Record(i)->IsFree() || app.Record(i)->GetStatus() == STATUS_ACTIVE)
+                ++count;
+        return count;
+    };
+    // Started but held before they run: the tick must count them anyway.
+    for (int tick = 0; tick < 3; ++tick) {
+        app.frame->Tick();
+        EXPECT_EQ(runningOrStarting(), 2) << "tick " << tick;
+    }
+    held->go = true;
+    ASSERT_TRUE(app.TickUntil([&] {
+        return app.Record(0)->GetStatus() == STATUS_ACTIVE && app.Record(1)->GetStatus() == STATUS_ACTIVE;
+    }));
+    for (int tick = 0; tick < 3; ++tick) {
+        app.frame->Tick();
+        EXPECT_EQ(runningOrStarting(), 2) << "running, tick " << tick;
+    }
+    EXPECT_EQ(app.Record(2)->GetStatus(), STATUS_QUEUE);
+    EXPECT_TRUE(app.Record(2)->IsFree());
+    app.frame->StopAllAndWait();
+    wxStopWatch watch;
+    while (mMainFrame::LivePartThreads() > 0 && watch.Time() < 20000)
+        wxMilliSleep(20);
+    ASSERT_EQ(mMainFrame::LivePartThreads(), 0);
 }
 
 TEST(mMainFrame, TheLogIsReplacedOnlyWhenItChanged) {
@@ -219,6 +277,24 @@ TEST(mMainFrame, SpeedSamplesAreCappedAndShown) {
         app.frame->Tick();
     EXPECT_EQ(app.frame->graphPoints.GetCount(), 300u);
     EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 0.0 kB/s");
+}
+
+TEST(mMainFrame, SpeedsSumPastTwoGigabytesASecond) {
+    AppWindow app;
+    app.frame->options.graphRefreshTime = 0;
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    // Each fits 32 bits; their sum does not.
+    for (const char *name : {"a.bin", "b.bin"}) {
+        mDownloadFile *record = AddLocal(app.downloads, wxString("/nowhere/") + name, "/tmp");
+        record->Split(false); // as after its first part's start
+        list->Insert(record, -1, false);
+    }
+    app.Record(0)->speed = 2000000000L;
+    app.Record(1)->speed = 1000000000L;
+    app.frame->Tick();
+    EXPECT_EQ(app.frame->statusBar->GetStatusText(1), "Total Speed: 2929687.5 kB/s");
+    ASSERT_EQ(app.frame->graphPoints.GetCount(), 1u);
+    EXPECT_FLOAT_EQ(*app.frame->graphPoints.GetLast()->GetData(), 2929687.5f);
 }
 
 TEST(mMainFrame, EngineEventsOpenThePageAndTellOfANewRelease) {

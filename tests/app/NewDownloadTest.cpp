@@ -5,6 +5,7 @@
 #include "support/TestHome.h"
 #include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mTaskBarIcon.h"
 
 #include "../dialogs/DialogTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <wx/checklst.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -30,6 +32,33 @@ bool Quiet(AppWindow &app, const wxArrayString &urls, int startOption = START_MA
 void Menu(AppWindow &app, const char *item) {
     wxCommandEvent event(wxEVT_MENU, XRCID(item));
     app.frame->ProcessWindowEvent(event);
+}
+
+// Answers the next dialog from inside its modal loop: the tray's Close
+// first, then events for a while (a close carried out at once would destroy
+// the window, and the dialog with it, here), then OK when the dialog is
+// still there.
+void CloseFromTheTrayInside(DialogScript &script, AppWindow &app) {
+    script.Then([&app](wxDialog *dialog) {
+        wxWeakRef<wxDialog> shown(dialog);
+        dialog->CallAfter([&app, shown] {
+            wxCommandEvent close(wxEVT_MENU, TRAY_MENU_CLOSE);
+            app.frame->taskBarIcon->ProcessEvent(close);
+            RunEventsFor(300);
+            if (shown && shown->IsModal())
+                shown->EndModal(XRCID("btnok"));
+        });
+        return int(wxID_NONE); // runs for real
+    });
+}
+
+// The close that came during the dialog is carried out after it.
+void ExpectTheWindowClosesAfterwards(AppWindow &app) {
+    wxWeakRef<wxFrame> window(app.frame);
+    RunEventsFor(5000, [&] { return !window; });
+    EXPECT_FALSE(window) << "the close asked for during the dialog is not lost";
+    if (!window)
+        app.frame = nullptr;
 }
 
 } // namespace
@@ -124,6 +153,32 @@ TEST(NewDownload, MetalinkEventCarriesItsValues) {
     EXPECT_EQ(app.Record(0)->GetComments(), "from the document");
 }
 
+TEST(NewDownload, ACloseWhileTheDialogRunsWaitsForIt) {
+    AppWindow app;
+    {
+        DialogScript script;
+        CloseFromTheTrayInside(script, app);
+        EXPECT_TRUE(app.frame->NewDownload(Urls({"http://a/one.zip", "http://b/one.zip"}), "/tmp", -1, 2, "",
+                                           "", "", "", "", START_MANUAL, false, true, false));
+    }
+    ASSERT_EQ(app.downloads.GetCount(), 1u) << "what the dialog accepted is kept";
+    EXPECT_EQ(app.Record(0)->GetUrlCount(), 2);
+    ExpectTheWindowClosesAfterwards(app);
+}
+
+TEST(Properties, ACloseWhileTheDialogRunsWaitsForIt) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://a/p.zip"})));
+    {
+        DialogScript script;
+        CloseFromTheTrayInside(script, app);
+        app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
+        Menu(app, "menuproperties");
+    }
+    EXPECT_EQ(app.Record(0)->GetName(), "p.zip");
+    ExpectTheWindowClosesAfterwards(app);
+}
+
 TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
     AppWindow app;
     ASSERT_TRUE(Quiet(app, Urls({"http://a/taken.zip"})));
@@ -152,6 +207,27 @@ TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
     EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://b/taken.zip");
+}
+
+TEST(Properties, TheAddressListMasksAPasswordAndKeepsIt) {
+    AppWindow app;
+    ASSERT_TRUE(Quiet(app, Urls({"http://user:secret@a/p.zip"})));
+    app.Record(0)->AppendUrl(new mUrlName("http://b/p.zip"));
+    DialogScript script;
+    script.Then([](wxDialog *dialog) {
+        auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+        EXPECT_EQ(addresses->GetCount(), 2u);
+        for (unsigned i = 0; i < addresses->GetCount(); ++i)
+            EXPECT_FALSE(addresses->GetString(i).Contains("secret")) << addresses->GetString(i);
+        EXPECT_EQ(addresses->GetString(0), "http://user:****@a/p.zip");
+        addresses->Check(1, false); // a real change, so the list is stored again
+        return XRCID("btnok");
+    });
+    app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
+    Menu(app, "menuproperties");
+    const wxArrayString kept = app.Record(0)->GetUrlArray();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], "http://user:secret@a/p.zip") << "the shown mask is not the password";
 }
 
 TEST(Properties, NeverChangesAQueuedDownload) {

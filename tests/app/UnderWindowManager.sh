@@ -22,6 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM PIPE HUP
 mkdir -p "$work/home"
+# A runtime directory of its own: the single-instance socket of any other
+# Tarnvale of this user would take the start over.
+mkdir -m 700 "$work/run"
 
 openbox >"$work/openbox.log" 2>&1 &
 manager=$!
@@ -29,7 +32,7 @@ sleep 1
 
 . "$(dirname "$0")/windows.sh"
 
-HOME="$work/home" "$program" >"$work/out.log" 2>"$work/err.log" &
+HOME="$work/home" XDG_RUNTIME_DIR="$work/run" "$program" >"$work/out.log" 2>"$work/err.log" &
 app=$!
 wait_for 150 main_window || { echo "no main window"; cat "$work/err.log"; exit 1; }
 sleep 1.5 # let it lay out, paint and tick

@@ -122,14 +122,27 @@ TEST(mTimerRules, RecordSharesSizesAndTimes) {
 TEST(mTimerRules, StatusTexts) {
     struct Release {
         const char *text;
-        int number;
-    } releases[] = {{"0.6.0", 60}, {"0.6", 60}, {"0.7.0", 70}, {"1.0.0", 100}, {"", 0}, {"x.y", 0}, {"1.2.3.4", 123}};
+        wxLongLong_t number;
+    } releases[] = {
+        {"0.6.0", 60},
+        {"0.6", 60},
+        {"0.7.0", 70},
+        {"1.0.0", 100},
+        {"0.10.0", 100},
+        {"", 0},
+        {"x.y", 0},
+        {"1.2.3.4", 123},
+        {"-1.0.0", -100},
+        {"2a.1", 210},
+        // Long pieces neither truncate nor overflow.
+        {"99999999999", 9999999999900LL},
+        {"0.0.99999999999", 99999999999LL},
+        {"99999999999999999999999.9.9", 100000000000000000LL + 99},
+    };
     for (const Release &r : releases)
         EXPECT_EQ(mTimerRules::ReleaseNumber(r.text), r.number) << r.text;
+    EXPECT_GT(mTimerRules::ReleaseNumber("99999999999"), mTimerRules::ReleaseNumber("0.6.0"));
     EXPECT_EQ(mTimerRules::NewReleaseNotice("0.7.0"), "NEW RELEASE: Tarnvale 0.7.0 is available.");
-    EXPECT_EQ(mTimerRules::BandControlText(BANDWIDTH_GENERAL, 20), "Band control: Active (20 kB/s)");
-    EXPECT_EQ(mTimerRules::BandControlText(BANDWIDTH_PER_DOWNLOAD, 20), "Band control: Per Download");
-    EXPECT_EQ(mTimerRules::BandControlText(7, 20), "Band control: Unlimited");
     EXPECT_EQ(mTimerRules::TotalSpeedText(0.0f), "Total Speed: 0.0 kB/s");
     EXPECT_EQ(mTimerRules::TotalSpeedText(12.25f), "Total Speed: 12.2 kB/s");
 }

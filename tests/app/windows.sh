@@ -1,5 +1,6 @@
 # Shell helpers of the tests that drive the real program's windows with
-# xdotool; sourced. They look at the windows of the process "$app".
+# xdotool (end to end, hand-over, window manager); sourced. They look at the
+# windows of the process "$app".
 
 # The test display has no accessibility bus; one that an earlier test's
 # program announced on the display may point into a directory gone since.
@@ -26,6 +27,8 @@ main_window() {
     done
     return 1
 }
+# Accepts the new-download dialog (Alt-O). A key may come before the dialog
+# takes input: press again until it closes.
 accept_new_download() {
     for _ in 1 2 3 4 5; do
         sleep 0.5

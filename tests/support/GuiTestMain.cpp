@@ -12,6 +12,11 @@
 
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -34,6 +39,18 @@ protected:
 // passed on to the real stderr and any such line fails the test. Windows
 // closed with Destroy() are deleted first, by making the application idle.
 class GtkWarningWatch : public testing::EmptyTestEventListener {
+public:
+    GtkWarningWatch() {
+#ifdef __SANITIZE_ADDRESS__
+        // A sanitizer's report of a crash must reach the real stderr: the
+        // captured file of a test that dies is never passed on.
+        const int reportFd = dup(STDERR_FILENO);
+        if (reportFd >= 0)
+            __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(reportFd)));
+#endif
+    }
+
+private:
     void OnTestStart(const testing::TestInfo &) override {
         std::fflush(stderr);
         capture = std::tmpfile();
