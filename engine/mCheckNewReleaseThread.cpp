@@ -1,19 +1,18 @@
 #include "engine/mCheckNewReleaseThread.h"
 
 #include "engine/mEngineEvents.h"
+#include "engine/mHTTP.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mConstants.h"
+#include "model/mUrlName.h"
 
 #include <wx/log.h>
 #include <wx/socket.h>
-#include <wx/stream.h>
+#include <wx/time.h>
 #include <wx/tokenzr.h>
-#include <wx/url.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 const wxString mCheckNewReleaseThread::SITE = TARNVALE_WEB_SITE;
 
@@ -22,6 +21,35 @@ namespace {
 const char PAGE[] = "lastrelease.html";
 // Only the page's first bytes are read.
 const size_t PAGE_BYTES = 2048;
+
+// How long the whole page may take.
+const int PAGE_WAIT_MS = 60000;
+
+// The first PAGE_BYTES of the page at `address` (plain HTTP), fetched
+// straight from its server, never through a proxy; "" when none came. The
+// engine's own client keeps this thread's socket blocking throughout.
+std::string PageStart(const wxString &address) {
+    const mUrlName url(address);
+    wxIPV4address server;
+    if (url.Type() != HTTP || url.GetHost().empty() || !server.Hostname(url.GetHost()) ||
+        !server.Service(url.GetPort()))
+        return std::string();
+    mHTTP http;
+    http.SetTimeout(PAGE_WAIT_MS / 1000);
+    if (!http.Connect(server, true))
+        return std::string();
+    http.BuildGetRequest(url, 0);
+    http.SendGetRequest();
+    if (!http.ParseHeaders() || (http.GetStatusCode() != 200 && http.GetStatusCode() != 206))
+        return std::string();
+    std::string page;
+    char buffer[PAGE_BYTES];
+    const wxLongLong_t deadline = wxGetLocalTimeMillis().GetValue() + PAGE_WAIT_MS;
+    bool closed = false;
+    while (page.size() < PAGE_BYTES && !closed && wxGetLocalTimeMillis().GetValue() < deadline)
+        page.append(buffer, http.ReadBody(buffer, PAGE_BYTES - page.size(), 100, &closed));
+    return page;
+}
 
 } // namespace
 
@@ -78,22 +106,10 @@ wxString mCheckNewReleaseThread::Check(wxEvtHandler *handler, const wxString &si
     wxString address = site;
     if (!address.EndsWith("/"))
         address += "/";
-    wxURL url(address + PAGE);
-    if (url.GetError() != wxURL_NOERR)
-        return wxString();
-    // Never through a proxy, neither the configured one nor the
-    // environment's.
-    url.SetProxy(wxString());
-    std::unique_ptr<wxInputStream> stream(url.GetInputStream());
-    if (!stream)
-        return wxString();
-    std::vector<char> buffer(PAGE_BYTES + 1, '\0');
-    stream->Read(buffer.data(), PAGE_BYTES);
-    const size_t got = stream->LastRead();
-    if (got == 0)
+    std::string text = PageStart(address + PAGE);
+    if (text.empty())
         return wxString();
     // The text ends at its first zero byte.
-    std::string text(buffer.data(), got);
     text.resize(std::min(text.size(), text.find('\0')));
     const wxString version = VersionIn(text);
     if (version.empty() || VersionValue(version) <= VersionValue(ownVersion))

@@ -29,7 +29,7 @@ public:
     // The whole check on the calling thread (not the GUI thread): fetches
     // the page, posts the event when the published version is greater than
     // ownVersion and returns that version; "" otherwise. Blocks on the
-    // network (the toolkit's 60 s time-out).
+    // network (at most 60 s to connect, 30 s for the header, 60 s for the page).
     static wxString Check(wxEvtHandler *handler, const wxString &site, const wxString &ownVersion);
 
     // The version of the page's first version="..." attribute: digits and

@@ -6,14 +6,15 @@
 #include <wx/time.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace {
 
-// How long the closing reply of a transfer cut short is waited for.
-const long CUT_SHORT_REPLY_SECONDS = 5;
+// How long the closing reply of a transfer cut short, and the goodbye, are
+// waited for.
+const long SHORT_REPLY_SECONDS = 5;
 
 // Words of a reply or listing line: runs of blanks separate, none is empty.
 wxArrayString Words(const wxString &text) {
@@ -26,61 +27,157 @@ wxLongLong_t SizeWord(const wxString &word) {
     return size < 0 ? 0 : size;
 }
 
-} // namespace
-
-std::unique_ptr<mFTP> mFTP::Create() {
-    // Taken only around the construction; no other lock is held or taken
-    // under it.
-    static std::mutex constructionLock;
-    std::lock_guard<std::mutex> guard(constructionLock);
-    return std::unique_ptr<mFTP>(new mFTP);
+// Text from a server: UTF-8 when it is, else one byte a character.
+wxString ServerText(const std::string &bytes) {
+    wxString text = wxString::FromUTF8(bytes.c_str(), bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString::From8BitData(bytes.c_str(), bytes.size());
+    return text;
 }
 
-mFTP::~mFTP() = default;
+wxLongLong_t NowMs() { return wxGetLocalTimeMillis().GetValue(); }
 
-bool mFTP::WaitForReply() {
-    const wxLongLong_t deadline = wxGetLocalTimeMillis().GetValue() + 1000LL * m_uiDefaultTimeout;
-    while (!Stopped()) {
-        if (WaitForRead(0, 100))
-            return true;
-        if (!IsConnected() || wxGetLocalTimeMillis().GetValue() >= deadline)
+// The start of a reply line: three digits and the mark after them.
+bool ReplyStart(const std::string &line, char *mark) {
+    if (line.size() < 4 ||
+        !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    *mark = line[3];
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<mFTP> mFTP::Create() { return std::unique_ptr<mFTP>(new mFTP); }
+
+// Blocking from the start: a socket made on a part thread never joins the
+// GUI thread's main loop. Writes go out whole.
+mFTP::mFTP() : wxSocketClient(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE) {
+    SetTimeout(TIMEOUT_SECONDS);
+    Notify(false);
+}
+
+mFTP::~mFTP() { Close(); }
+
+bool mFTP::ReadReplyLine(std::string *line, wxLongLong_t deadlineMs) {
+    char buffer[4096];
+    for (;;) {
+        const size_t lf = pending.find('\n');
+        if (lf != std::string::npos) {
+            line->assign(pending, 0, lf);
+            pending.erase(0, lf + 1);
+            if (!line->empty() && line->back() == '\r')
+                line->pop_back();
+            return line->size() <= MAX_REPLY_LINE_BYTES;
+        }
+        if (pending.size() > MAX_REPLY_LINE_BYTES || Stopped())
             return false;
+        const wxLongLong_t left = deadlineMs - NowMs();
+        if (left <= 0)
+            return false;
+        if (!WaitForRead(0, static_cast<long>(std::min<wxLongLong_t>(left, 100)))) {
+            if (!IsConnected())
+                return false;
+            continue;
+        }
+        Read(buffer, sizeof buffer);
+        const size_t got = LastCount();
+        if (got == 0)
+            return false; // readable without bytes: the server closed
+        pending.append(buffer, got);
     }
-    return false;
+}
+
+char mFTP::ReadReply(long seconds) {
+    lastResult.clear();
+    if (broken)
+        return 0;
+    const wxLongLong_t deadline = NowMs() + 1000LL * seconds;
+    std::string code;
+    size_t total = 0;
+    for (;;) {
+        std::string line;
+        if (!ReadReplyLine(&line, deadline) || (total += line.size() + 1) > MAX_REPLY_BYTES) {
+            broken = true;
+            return 0;
+        }
+        if (!lastResult.empty())
+            lastResult += '\n';
+        lastResult += ServerText(line);
+        char mark = 0;
+        const bool start = ReplyStart(line, &mark);
+        if (code.empty()) {
+            // The first line carries the code; anything else is no reply.
+            if (!start || (mark != ' ' && mark != '-')) {
+                broken = true;
+                return 0;
+            }
+            code = line.substr(0, 3);
+            if (mark == ' ')
+                return code[0];
+        } else if (start && mark == ' ' && line.compare(0, 3, code) == 0) {
+            return code[0];
+        }
+    }
+}
+
+char mFTP::SendCommand(const wxString &command) {
+    if (broken || streaming || !IsConnected() || !SafeArgument(command))
+        return 0;
+    const std::string bytes = (command + "\r\n").utf8_string();
+    Write(bytes.data(), static_cast<wxUint32>(bytes.size()));
+    if (LastCount() != bytes.size()) {
+        broken = true;
+        lastResult.clear();
+        return 0;
+    }
+    return ReadReply();
+}
+
+void mFTP::Drop() {
+    streaming = false;
+    wxSocketClient::Close();
 }
 
 bool mFTP::Connect(const wxSockAddress &address, bool) {
-    // The toolkit's own version waits for the greeting for its whole
-    // time-out, deaf to a stop: a server may accept and never speak.
-    if (!wxSocketClient::Connect(address, true)) {
-        m_lastError = wxPROTO_NETERR;
+    lastResult.clear();
+    pending.clear();
+    broken = streaming = binary = false;
+    if (user.empty() || !wxSocketClient::Connect(address, true))
+        return false;
+    if (ReadReply() != '2') {
+        Drop();
         return false;
     }
-    if (m_username.empty() || !WaitForReply() || !CheckResult('2')) {
-        m_lastError = wxPROTO_CONNERR;
-        wxSocketClient::Close();
-        return false;
-    }
-    const char user = SendCommand("USER " + m_username);
-    if (user == '2') // logged in without a password
+    const char reply = SendCommand("USER " + user);
+    if (reply == '2') // logged in without a password
         return true;
-    if (user != '3' || !CheckCommand("PASS " + m_password, '2')) {
-        m_lastError = wxPROTO_CONNERR;
-        wxSocketClient::Close();
+    if (reply != '3' || SendCommand("PASS " + password) != '2') {
+        Drop();
         return false;
     }
-    m_lastError = wxPROTO_NOERR;
     return true;
 }
 
 bool mFTP::Close() {
     // A stopped download waits for no goodbye from a server that may never
-    // answer again.
-    if (Stopped()) {
-        m_streaming = false;
-        return wxSocketClient::Close();
+    // answer again; others get a few seconds.
+    if (IsConnected() && !Stopped() && !broken && !streaming) {
+        static const char quit[] = "QUIT\r\n";
+        Write(quit, sizeof quit - 1);
+        if (LastCount() == sizeof quit - 1)
+            ReadReply(SHORT_REPLY_SECONDS);
     }
-    return wxFTP::Close();
+    Drop();
+    return true;
+}
+
+bool mFTP::ChDir(const wxString &directory) { return SendCommand("CWD " + directory) == '2'; }
+
+bool mFTP::SetBinary() {
+    if (!binary)
+        binary = SendCommand("TYPE I") == '2';
+    return binary;
 }
 
 bool mFTP::SafeArgument(const wxString &text) {
@@ -90,25 +187,63 @@ bool mFTP::SafeArgument(const wxString &text) {
     return true;
 }
 
+bool mFTP::PassiveAddress(const wxString &reply, wxString *host, unsigned short *port) {
+    // The numbers start at the first digit after the code (RFC 1123 4.1.2.6:
+    // not every server puts them in parentheses).
+    size_t i = reply.find_first_of("0123456789", std::min<size_t>(4, reply.length()));
+    if (reply.length() < 4 || i == wxString::npos)
+        return false;
+    long numbers[6];
+    for (int n = 0; n < 6; ++n) {
+        if (n > 0) {
+            if (i >= reply.length() || reply[i] != ',')
+                return false;
+            ++i;
+        }
+        const size_t start = i;
+        while (i < reply.length() && reply[i] >= '0' && reply[i] <= '9')
+            ++i;
+        if (i == start || !reply.Mid(start, i - start).ToLong(&numbers[n]) || numbers[n] > 255)
+            return false;
+    }
+    const long value = numbers[4] * 256 + numbers[5];
+    if (value == 0)
+        return false;
+    *host = wxString::Format("%ld.%ld.%ld.%ld", numbers[0], numbers[1], numbers[2], numbers[3]);
+    *port = static_cast<unsigned short>(value);
+    return true;
+}
+
+wxSocketBase *mFTP::OpenDataConnection() {
+    wxString host;
+    unsigned short port = 0;
+    if (SendCommand("PASV") != '2' || !PassiveAddress(lastResult, &host, &port))
+        return nullptr;
+    wxIPV4address address;
+    if (!address.Hostname(host) || !address.Service(port))
+        return nullptr;
+    // Blocking from creation, as the control connection; reads return what
+    // has arrived.
+    std::unique_ptr<wxSocketClient> data(new wxSocketClient(wxSOCKET_BLOCK));
+    data->SetTimeout(TIMEOUT_SECONDS);
+    data->Notify(false);
+    if (!data->Connect(address, true))
+        return nullptr;
+    return data.release();
+}
+
 bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool details) {
     lines.clear();
     if (!SafeArgument(wildcard))
         return false;
-    wxSocketBase *data = GetPort();
+    std::unique_ptr<wxSocketBase> data(OpenDataConnection());
     if (!data)
         return false;
     wxString command = details ? "LIST" : "NLST";
     if (!wildcard.empty())
         command += " " + wildcard;
-    if (SendCommand(command) != '1') {
-        delete data;
+    if (SendCommand(command) != '1')
         return false;
-    }
-    data = AcceptIfActive(data);
-    if (!data)
-        return false;
-    // Reads return what has arrived; the end of the data ends the listing.
-    data->SetFlags(wxSOCKET_BLOCK);
     std::string bytes;
     char buffer[4096];
     while (bytes.size() < MAX_LISTING_BYTES) {
@@ -120,13 +255,8 @@ bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool detail
     }
     const bool cutShort = bytes.size() >= MAX_LISTING_BYTES;
     data->Close();
-    delete data;
-    const wxUint32 timeout = m_uiDefaultTimeout;
-    if (cutShort)
-        SetTimeout(CUT_SHORT_REPLY_SECONDS);
-    const char closing = GetResult();
-    if (cutShort)
-        SetTimeout(timeout);
+    data.reset();
+    const char closing = ReadReply(cutShort ? SHORT_REPLY_SECONDS : TIMEOUT_SECONDS);
 
     size_t start = 0;
     while (start < bytes.size()) {
@@ -137,16 +267,10 @@ bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool detail
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        bool control = false;
-        for (unsigned char c : line)
-            if (c < 0x20 && c != '\t')
-                control = true;
-        if (control || line.empty())
-            continue;
-        wxString text = wxString::FromUTF8(line.c_str(), line.size());
-        if (text.empty())
-            text = wxString::From8BitData(line.c_str(), line.size());
-        lines.push_back(text);
+        const bool control =
+            std::any_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 && c != '\t'; });
+        if (!control && !line.empty())
+            lines.push_back(ServerText(line));
     }
     return closing == '2' && !lines.empty();
 }
@@ -161,11 +285,9 @@ wxLongLong_t mFTP::GetFileSize(const wxString &name) {
     if (!SafeArgument(name) || !NameExists(name))
         return -1;
 
-    const TransferMode mode = m_currentTransfermode;
-    SetTransferMode(BINARY);
     wxLongLong_t size = -1;
     bool counts = false;
-    if (SendCommand("SIZE " + name) == '2') {
+    if (SetBinary() && SendCommand("SIZE " + name) == '2') {
         const wxArrayString words = Words(GetLastResult());
         if (words.size() == 2) {
             size = SizeWord(words[1]);
@@ -173,74 +295,49 @@ wxLongLong_t mFTP::GetFileSize(const wxString &name) {
             counts = words[0].ToLong(&code);
         }
     }
-    if (mode != NONE)
-        SetTransferMode(mode);
+    if (counts)
+        return size;
 
-    if (!counts) {
-        wxArrayString lines;
-        ListLines(lines, name, true);
-        const wxString wanted = name.Upper();
-        for (const wxString &line : lines) {
-            if (!line.Upper().Contains(wanted))
-                continue;
-            const wxArrayString words = Words(line);
-            if (line.StartsWith("-")) {
-                if (words.size() == 9)
-                    size = SizeWord(words[4]);
-            } else if (words.size() == 4) {
-                size = SizeWord(words[2]);
-            }
-            break;
+    wxArrayString lines;
+    ListLines(lines, name, true);
+    const wxString wanted = name.Upper();
+    for (const wxString &line : lines) {
+        if (!line.Upper().Contains(wanted))
+            continue;
+        const wxArrayString words = Words(line);
+        if (line.StartsWith("-")) {
+            if (words.size() == 9)
+                size = SizeWord(words[4]);
+        } else if (words.size() == 4) {
+            size = SizeWord(words[2]);
         }
+        break;
     }
     return size;
 }
 
 wxInputStream *mFTP::GetInputStream(const wxString &name) {
-    if (!SafeArgument(name))
+    if (!SafeArgument(name) || !SetBinary())
         return nullptr;
-    if (m_currentTransfermode == NONE && !SetTransferMode(BINARY))
+    std::unique_ptr<wxSocketBase> data(OpenDataConnection());
+    if (!data)
         return nullptr;
-    wxSocketBase *data = GetPort();
-    if (!data) {
-        m_lastError = wxPROTO_NETERR;
-        return nullptr;
-    }
     // The restart position goes right before RETR: a server may forget it
     // across any other command (RFC 3659).
     const char rest = SendCommand("REST " + wxString::Format("%" wxLongLongFmtSpec "d", restartPosition));
-    if (rest != '3' && restartPosition > 0) {
-        delete data;
+    if ((rest != '3' && restartPosition > 0) || SendCommand("RETR " + name) != '1')
         return nullptr;
-    }
-    if (SendCommand("RETR " + name) != '1') {
-        delete data;
-        return nullptr;
-    }
-    data = AcceptIfActive(data);
-    if (!data)
-        return nullptr;
-    // Blocking, as a worker's socket must be, without waiting for whole
-    // buffers.
-    data->SetFlags(wxSOCKET_BLOCK);
-    m_streaming = true;
-    return new mFTPInputStream(this, data);
+    streaming = true;
+    return new mFTPInputStream(this, data.release());
 }
 
 void mFTP::EndTransfer(bool complete) {
+    streaming = false;
     if (!complete && Stopped()) {
-        m_streaming = false;
-        wxSocketClient::Close();
+        Drop();
         return;
     }
-    const wxUint32 timeout = m_uiDefaultTimeout;
-    if (!complete)
-        SetTimeout(CUT_SHORT_REPLY_SECONDS);
-    const char code = GetResult();
-    m_streaming = false;
-    if (!complete)
-        SetTimeout(timeout);
     // No reply: the control connection is dead; no QUIT is waited for.
-    if (code == 0)
-        wxSocketClient::Close();
+    if (ReadReply(complete ? TIMEOUT_SECONDS : SHORT_REPLY_SECONDS) == 0)
+        Drop();
 }

@@ -52,7 +52,6 @@ std::unique_ptr<mPartSource> FtpStep::Run() {
     client = mFTP::Create();
     // The client outlives this step: its test holds on to the part itself.
     client->StopWhen([owner = &part] { return owner->IsStopped(); });
-    client->Notify(false);
     if (leader)
         record->SetContentType(_("Not available"));
     part.reconnect = false;
@@ -103,8 +102,6 @@ bool FtpStep::LogIn() {
 
     part.PrintMessage(_("Trying to connect in '") + host + "' ...", HTMLNORMAL);
     wxMilliSleep(1);
-    // A password without a user name leaves the toolkit connected but not
-    // logged in: that is no usable connection either.
     const bool loggedIn = client->Connect(address, true);
     if (!loggedIn || !client->IsConnected()) {
         if (!part.IsStopped())
@@ -127,7 +124,7 @@ bool FtpStep::EnterDirectory() {
     if (!Logged(client->GetLastResult()))
         return false;
     part.PrintMessage(_("Changing to binary mode...\n"), HTMLNORMAL);
-    if (client->SendCommand("TYPE I") != '2') {
+    if (!client->SetBinary()) {
         part.PrintMessage(_("Unable to change to binary mode.\n"), HTMLERROR);
         return false;
     }

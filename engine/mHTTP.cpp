@@ -48,7 +48,13 @@ bool FindHeaderEnd(const std::string &raw, size_t *end) {
 
 } // namespace
 
-mHTTP::mHTTP() = default;
+mHTTP::mHTTP() {
+    // Blocking before the socket exists: one made on a part thread must never
+    // join the GUI thread's main loop. Writes go out whole.
+    SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE);
+    SetTimeout(SOCKET_TIMEOUT_S);
+    Notify(false);
+}
 
 mHTTP::~mHTTP() { Close(); }
 

@@ -15,8 +15,10 @@ class mUrlName;
 // reads the reply header. The body stays for the caller, who reads it with
 // ReadBody. It never follows redirects.
 //
-// The socket is blocking (worker threads may not use the toolkit's
-// non-blocking sockets); reads that must not wait go through a short
+// The socket is blocking from construction on, and the header is read here,
+// never by the toolkit's line reader (it would switch the socket to
+// non-blocking mode, which hooks a part thread's socket into the GUI thread's
+// main loop; see mFTP). Reads that must not wait go through a short
 // wait-for-read. wxSocketBase::Initialize() must have run on the main thread.
 //
 // Threads: belongs to one part thread at a time; nothing in it is shared.

@@ -140,9 +140,6 @@ bool HttpStep::ReachServer() {
     http = std::make_unique<mHTTP>();
     // The client outlives this step: its test holds on to the part itself.
     http->StopWhen([owner = &part] { return owner->IsStopped(); });
-    http->Notify(false);
-    http->SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL_WRITE);
-    http->SetTimeout(mHTTP::SOCKET_TIMEOUT_S);
 
     const wxString password = record->GetPassword();
     if (password != ANONYMOUS_PASS && part.LoginBelongsTo(url)) {
@@ -177,7 +174,6 @@ bool HttpStep::ReachServer() {
     }
     if (part.IsStopped())
         return false;
-    http->Notify(false);
     part.PrintMessage(_("Accessing server...\n\n"), HTMLSERVER);
     return true;
 }

@@ -255,6 +255,48 @@ TEST_F(FTP, MissingDirectoriesAndHostsFailTheAttempt) {
     EXPECT_TRUE(EngineHarness::LogText(record, 0).EndsWith("\nHost not found.\n"));
 }
 
+// A reply that never ends, or has no code, is no reply: the attempt fails
+// (and may be retried) instead of reading on for ever or taking it as success.
+TEST_F(FTP, HostileRepliesFailTheAttempt) {
+    for (const char *scenario : {"endless-reply", "garbled-reply"}) {
+        SCOPED_TRACE(scenario);
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), wxString(scenario) + "/data-1.bin"), 1);
+        wxLongLong_t position = 0;
+        EXPECT_FALSE(Step(record, 0, position));
+        EXPECT_TRUE(EngineHarness::LogText(record, 0).EndsWith("Invalid directory.\n"))
+            << EngineHarness::LogText(record, 0);
+        EXPECT_FALSE(record->abortDownload);
+    }
+}
+
+TEST(FTPPassiveReply, GivesTheAddressOfSixNumbers) {
+    const struct {
+        const char *reply;
+        const char *host; // null: refused
+        unsigned short port;
+    } rows[] = {
+        {"227 Entering Passive Mode (127,0,0,1,111,41).", "127.0.0.1", 111 * 256 + 41},
+        {"227 Entering Passive Mode 10,1,2,3,0,21", "10.1.2.3", 21},
+        {"227 =192,168,0,9,255,255", "192.168.0.9", 65535},
+        {"227 Entering Passive Mode (127,0,0,1,0,0).", nullptr, 0},
+        {"227 Entering Passive Mode (127,0,0,256,4,1).", nullptr, 0},
+        {"227 Entering Passive Mode (127,0,0,1,4).", nullptr, 0},
+        {"227 Entering Passive Mode (127,0,0,1,4,99999999999999999999).", nullptr, 0},
+        {"227 Entering Passive Mode.", nullptr, 0},
+        {"227", nullptr, 0},
+        {"", nullptr, 0},
+    };
+    for (const auto &row : rows) {
+        wxString host;
+        unsigned short port = 0;
+        EXPECT_EQ(mFTP::PassiveAddress(row.reply, &host, &port), row.host != nullptr) << row.reply;
+        if (row.host) {
+            EXPECT_EQ(host, row.host) << row.reply;
+            EXPECT_EQ(port, row.port) << row.reply;
+        }
+    }
+}
+
 TEST_F(FTP, AStopEndsTheStepQuietly) {
     mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "normal/data-1.bin"), 1);
     record->SetAsStoped(false);

@@ -42,6 +42,9 @@ Scenarios (directories of the root and of every /t/TAG):
   grows             NAME grown by the tag's growth (fault_common.py)
   grows-each        each control connection of the tag sees NAME 1000 bytes
                     longer than the one before
+  endless-reply     the reply to CWD runs on for 40000 "250-" lines (2.6 MB)
+                    before its last line
+  garbled-reply     the reply to CWD is a line without a code
 Replies elsewhere: NLST without a name lists the files of the scenario;
 a missing file gives 550; unknown commands 500; PORT and EPRT 502.
 """
@@ -56,7 +59,8 @@ from fault_common import NO_TAG, Counter, Files, Recorder, grown, split_tag  # n
 
 SCENARIOS = {b"normal", b"rest-refused", b"rest-forgotten", b"rest-strict", b"size-500",
              b"size-500-windows", b"size-three-words", b"no-size", b"upper-case", b"multiline",
-             b"crlf-names", b"drop", b"stall", b"grows", b"grows-each"}
+             b"crlf-names", b"drop", b"stall", b"grows", b"grows-each", b"endless-reply",
+             b"garbled-reply"}
 MAX_LINE = 4096
 
 
@@ -268,7 +272,16 @@ class Session(socketserver.StreamRequestHandler):
 
     def cmd_CWD(self, arg):
         segs = self.resolve(arg or b"/")[3]
-        if self.is_directory(segs):
+        if self.scenario_here() == b"endless-reply":
+            try:
+                for _ in range(40000):
+                    self.wfile.write(b"250-" + b"x" * 60 + b"\r\n")
+            except OSError:
+                return  # the client gave up on the reply
+            self.say(250, "Directory successfully changed.")
+        elif self.scenario_here() == b"garbled-reply":
+            self.wfile.write(b"Directory changed, and no code said so.\r\n")
+        elif self.is_directory(segs):
             self.cwd = segs
             self.say(250, "Directory successfully changed.", multi=self.scenario_here() == b"multiline")
         else:
