@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/mCheckNewReleaseThread.h"
 
 #include "model/wxMD5.h"
 
@@ -142,4 +143,9 @@ wxString EngineHarness::LogText(mDownloadFile *record, int part) {
     text.Replace("&gt;", ">");
     text.Replace("&amp;", "&");
     return text;
+}
+
+wxThread::ExitCode CheckOnWorker::Entry() {
+    result = mCheckNewReleaseThread::Check(handler, site, "0.6.0");
+    return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "support/TestHome.h"
 
 #include <wx/string.h>
+#include <wx/event.h>
 #include <wx/thread.h>
 
 #include <atomic>
@@ -67,6 +68,23 @@ public:
     wxCriticalSection startLock;
     mClock *clock = nullptr;          // null: the real clock
     wxEvtHandler *handler = nullptr;  // the main window's place
+};
+
+// The release check run on a thread of its own against `site`, as the
+// program runs it, for a program of version 0.6.0: Run, Wait, then read
+// `result`.
+class CheckOnWorker : public wxThread {
+public:
+    CheckOnWorker(wxEvtHandler *handler, const wxString &site)
+        : wxThread(wxTHREAD_JOINABLE), handler(handler), site(site) {}
+    wxString result;
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    wxEvtHandler *handler;
+    wxString site;
 };
 
 #endif

@@ -36,20 +36,12 @@ namespace {
 
 class WorkerSockets : public testing::Test {
 protected:
-    WorkerSockets() {
-        dest = MakeTestDir("dest");
-        harness.options.attempts = 3;
-        harness.options.attemptsTime = 0;
-    }
+    WorkerSockets() { dest = MakeTestDir("dest"); }
 
-    // A whole download of `address` in `parts` parts; true when it finished
-    // with the served bytes.
-    void Download(const wxString &address, int parts, const wxString &file, const wxString &user = "",
-                  const wxString &password = "") {
-        mUrlList *urls = new mUrlList;
-        urls->Append(new mUrlName(address));
-        mDownloadFile *record =
-            harness.list.NewDownloadRegister(urls, dest, "", -1, parts, user, password, "", "", "", 0, 0, 0);
+    // A whole download of `address` in four parts, which must finish with
+    // the served bytes of `file`.
+    void Download(const wxString &address, const wxString &file) {
+        mDownloadFile *record = harness.AddDownload(address, 4, dest);
         ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
         ASSERT_TRUE(harness.WaitUntilFree(record)) << EngineHarness::LogText(record, 0);
         EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
@@ -61,42 +53,23 @@ protected:
     wxString dest;
 };
 
-// The release check as the program runs it: on a thread of its own.
-class ReleaseCheckThread : public wxThread {
-public:
-    explicit ReleaseCheckThread(const wxString &site) : wxThread(wxTHREAD_JOINABLE), site(site) {}
-    wxString found;
-
-protected:
-    ExitCode Entry() override {
-        found = mCheckNewReleaseThread::Check(nullptr, site, "0.6.0");
-        return nullptr;
-    }
-
-private:
-    wxString site;
-};
-
 } // namespace
 
 TEST_F(WorkerSockets, DownloadsKeepTheirSocketsOffTheGuiLoop) {
+    const wxString file = "data-1000000.bin";
     const struct {
         const char *label;
         wxString address;
-        const char *file;
-        bool login;
     } cases[] = {
-        {"FTP with a login", PeerUrl(Peer::Pyftpd, "data-1000000.bin"), "data-1000000.bin", true},
-        {"FTP, multi-line replies",
-         FaultUrl(Peer::FtpFault, UniqueTag(), "multiline/data-1000000.bin"), "data-1000000.bin", false},
-        {"FTP, the size from a listing",
-         FaultUrl(Peer::FtpFault, UniqueTag(), "size-500/data-1000000.bin"), "data-1000000.bin", false},
-        {"HTTP", PeerUrl(Peer::Http, "data-1000000.bin"), "data-1000000.bin", false},
+        {"FTP", PeerUrl(Peer::Pyftpd, file)},
+        {"FTP, multi-line replies", FaultUrl(Peer::FtpFault, UniqueTag(), "multiline/" + file)},
+        {"FTP, the size from a listing", FaultUrl(Peer::FtpFault, UniqueTag(), "size-500/" + file)},
+        {"HTTP", PeerUrl(Peer::Http, file)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const int before = watchesOffTheMainThread;
-        Download(c.address, 4, c.file, c.login ? PeerUser() : "", c.login ? PeerPassword() : "");
+        Download(c.address, file);
         EXPECT_EQ(watchesOffTheMainThread - before, 0);
     }
 }
@@ -107,9 +80,9 @@ TEST_F(WorkerSockets, TheReleaseCheckKeepsItsSocketOffTheGuiLoop) {
     WriteBytes(PeerDataDir() + "/" + name + "/lastrelease.html", "<a version=\"9.9.9\">");
     mCheckNewReleaseThread ready(nullptr); // readies the sockets on this, the GUI thread
     const int before = watchesOffTheMainThread;
-    ReleaseCheckThread check(PeerUrl(Peer::Http, name + "/"));
+    CheckOnWorker check(nullptr, PeerUrl(Peer::Http, name + "/"));
     ASSERT_EQ(check.Run(), wxTHREAD_NO_ERROR);
     check.Wait();
-    EXPECT_EQ(check.found, "9.9.9");
+    EXPECT_EQ(check.result, "9.9.9");
     EXPECT_EQ(watchesOffTheMainThread - before, 0);
 }

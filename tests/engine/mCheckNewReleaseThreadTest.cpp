@@ -46,24 +46,6 @@ private:
     wxString version;
 };
 
-// Runs the check on a worker thread, as the program does, and waits for it.
-class CheckOnWorker : public wxThread {
-public:
-    CheckOnWorker(wxEvtHandler *handler, const wxString &site)
-        : wxThread(wxTHREAD_JOINABLE), handler(handler), site(site) {}
-    wxString result;
-
-protected:
-    ExitCode Entry() override {
-        result = mCheckNewReleaseThread::Check(handler, site, "0.6.0");
-        return nullptr;
-    }
-
-private:
-    wxEvtHandler *handler;
-    wxString site;
-};
-
 class ReleaseCheck : public testing::Test {
 protected:
     ReleaseCheck() {
