@@ -97,7 +97,9 @@ char mFTP::ReadReply(long seconds) {
     size_t total = 0;
     for (;;) {
         std::string line;
-        if (!ReadReplyLine(&line, deadline) || (total += line.size() + 1) > MAX_REPLY_BYTES) {
+        const bool read = ReadReplyLine(&line, deadline);
+        total += line.size() + 1;
+        if (!read || total > MAX_REPLY_BYTES) {
             broken = true;
             return 0;
         }
