@@ -46,12 +46,12 @@ fi
 close_program() {
     for _ in 1 2 3 4 5; do
         sleep 0.5
-        xdotool windowfocus --sync "$(main_window)" key alt+F4 2>/dev/null || true
+        focus_key "$(main_window)" alt+F4 || true
         wait_for 30 has_window 'Close\.\.\.' && break
     done
     has_window 'Close\.\.\.' || { echo "no close question"; exit 1; }
     sleep 0.5
-    xdotool windowfocus --sync "$(visible 'Close\.\.\.')" key Return
+    focus_key "$(visible 'Close\.\.\.')" Return || { echo "the close question took no key"; exit 1; }
     alive() { kill -0 "$app" 2>/dev/null; }
     gone() { ! alive; }
     wait_for 300 gone || { echo "the program did not end"; exit 1; }

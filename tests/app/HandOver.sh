@@ -128,7 +128,7 @@ wait_for 50 test -s "$config.lock" || fail "no lock holder"
 "$program" "$work/handed-over.bin" >"$work/refused.log" 2>&1 &
 app=$!
 wait_for 250 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
-xdotool windowfocus --sync "$(visible 'Error\.\.\.')" key Return
+focus_key "$(visible 'Error\.\.\.')" Return || fail "the box took no key"
 wait_for 50 gone "$app" || fail "the refused start did not end"
 app=
 grep -q "already running" "$work/refused.log" || fail "no message: $(cat "$work/refused.log")"

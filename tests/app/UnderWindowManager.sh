@@ -48,10 +48,10 @@ height=${geometry#*x}
 
 # Closed through its window: Alt+F4, then Return on the question.
 for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$(main_window)" key alt+F4 2>/dev/null || true
+    focus_key "$(main_window)" alt+F4 || true
     wait_for 30 has_window 'Close\.\.\.' && break
 done
-xdotool windowfocus --sync "$(visible 'Close\.\.\.')" key Return
+focus_key "$(visible 'Close\.\.\.')" Return || { echo "the close question took no key"; exit 1; }
 gone() { ! kill -0 "$app" 2>/dev/null; }
 wait_for 300 gone || { echo "the program did not end"; exit 1; }
 status=0

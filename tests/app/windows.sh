@@ -27,6 +27,10 @@ main_window() {
     done
     return 1
 }
+# Gives window $1 the focus and types key $2 there; false when the focus has
+# not arrived within 10 s (xdotool's --sync alone waits for as long as the
+# focus stays elsewhere, which would leave a test hanging without a word).
+focus_key() { timeout 10 xdotool windowfocus --sync "$1" key "$2" 2>/dev/null; }
 # Accepts the new-download dialog (Alt-O). A key may come before the dialog
 # takes input: press again until it closes.
 accept_new_download() {
@@ -34,7 +38,7 @@ accept_new_download() {
         sleep 0.5
         dialog=$(visible 'Add new download')
         [ -n "$dialog" ] || break
-        xdotool windowfocus --sync "$dialog" key alt+o 2>/dev/null || true
+        focus_key "$dialog" alt+o || true
         wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
     done
 }
