@@ -5,6 +5,9 @@
 # The test display has no accessibility bus; one that an earlier test's
 # program announced on the display may point into a directory gone since.
 export NO_AT_BRIDGE=1
+# GTK's settings stay in memory: the program's choosers reach neither dconf,
+# a session bus, nor the settings of the desktop the tests run on.
+export GSETTINGS_BACKEND=memory
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 wait_for() {

@@ -50,6 +50,11 @@ void PrepareTestProcess() {
         setenv("TARNVALE_TEST_SESSION_BUS", bus, 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_RUNTIME_DIR");
+    // GTK's choosers store their settings through GSettings; with no bus its
+    // dconf backend would try to start one with dbus-launch, which a fresh
+    // machine lacks, and would write the developer's own settings where it has
+    // one. Kept in memory, they reach neither.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
 void InstallTestHarness() {

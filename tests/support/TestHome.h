@@ -5,9 +5,9 @@
 
 #include <wx/string.h>
 
-// For the test mains: TZ=UTC and LC_ALL=C.UTF-8 for the process, before the
-// toolkit starts; then wx assertions as test failures and a fresh HOME for
-// every test case, once the toolkit runs.
+// For the test mains: TZ=UTC, LC_ALL=C.UTF-8 and GTK's settings in memory for
+// the process, before the toolkit starts; then wx assertions as test failures
+// and a fresh HOME for every test case, once the toolkit runs.
 void PrepareTestProcess();
 void InstallTestHarness();
 
