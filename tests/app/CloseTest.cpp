@@ -68,6 +68,7 @@ TEST(Close, StoresTheWindowStateFirstAndSaysWhatItStillWaitsFor) {
     ASSERT_GT(mMainFrame::LivePartThreads(), 0);
 
     int storedWidth = -1;
+    bool gaveUp = false;
     wxString stoppingText, waitingText;
     Later giveUp(400, [&] {
         storedWidth = mConfiguration::Configurations(CONFIG_READ, "width", -1);
@@ -75,8 +76,7 @@ TEST(Close, StoresTheWindowStateFirstAndSaysWhatItStillWaitsFor) {
         if (!progress)
             return;
         stoppingText = progress->GetMessage();
-        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL); // the user gives up
-        progress->ProcessWindowEvent(cancel);
+        gaveUp = PressButton(*progress, wxID_CANCEL); // the user gives up
     });
     Later look(1500, [&] {
         if (wxGenericProgressDialog *progress = ShownProgressDialog())
@@ -90,6 +90,7 @@ TEST(Close, StoresTheWindowStateFirstAndSaysWhatItStillWaitsFor) {
     app.frame = nullptr;
     EXPECT_EQ(storedWidth, 720) << "stored before the close waited";
     EXPECT_EQ(stoppingText, "Stopping the downloads...");
+    EXPECT_TRUE(gaveUp) << "the stop's wait has an abort button";
     EXPECT_EQ(waitingText, "Waiting for the downloads to end their connections...");
     EXPECT_EQ(mMainFrame::LivePartThreads(), 0);
 }
