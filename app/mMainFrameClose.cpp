@@ -46,17 +46,17 @@ public:
     // From now on a dialog that would open is answered Cancel unseen.
     void RefuseNew() { refusing = true; }
 
-    // Ends the innermost open dialog or box as if cancelled; false when none
-    // could be. Only the innermost: a modal loop ends only once the loops
-    // inside it have, so the outer ones wait for later calls.
-    bool CancelInnermost() {
+    // Ends the innermost open dialog or box as if cancelled. Only the
+    // innermost: a modal loop ends only once the loops inside it have, so
+    // the outer ones wait for later calls.
+    void CancelInnermost() {
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
             wxDialog *dialog = it->get();
             if (!dialog)
                 continue;
             if (dialog->IsModal()) {
                 dialog->EndModal(wxID_CANCEL);
-                return true;
+                return;
             }
             // The toolkit's message boxes run GTK's own dialog loop; their
             // Cancel response ends it with wxID_CANCEL. A dialog a hook
@@ -64,10 +64,9 @@ public:
             GtkWidget *widget = static_cast<GtkWidget *>(dialog->GetHandle());
             if (widget && GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) {
                 gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
-                return true;
+                return;
             }
         }
-        return false;
     }
 
 protected:

@@ -47,6 +47,22 @@ private:
     std::function<void()> action;
 };
 
+// A download of a local file "held.bin", started by the first tick, whose
+// part thread is held until the starter's `go`: a close must wait for it.
+HeldStarter *StartHeldDownload(AppWindow &app) {
+    auto *held = new HeldStarter(app);
+    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(MakeSourceFile("held.bin", 100000)));
+    mDownloadFile *record =
+        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    app.frame->Tick();
+    return held;
+}
+
 wxGenericProgressDialog *ShownProgressDialog() {
     for (wxWindow *window : wxTopLevelWindows)
         if (auto *progress = wxDynamicCast(window, wxGenericProgressDialog))
@@ -58,20 +74,10 @@ wxGenericProgressDialog *ShownProgressDialog() {
 } // namespace
 
 TEST(Close, StoresTheWindowStateFirstAndSaysWhatItStillWaitsFor) {
-    const wxString source = MakeSourceFile("held.bin", 100000);
     AppWindow app;
-    auto *held = new HeldStarter(app);
-    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
     app.frame->options.closeDialog = false;
     app.frame->SetSize(120, 140, 720, 520);
-    auto *urls = new mUrlList;
-    urls->DeleteContents(true);
-    urls->Append(new mUrlName(source));
-    mDownloadFile *record =
-        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
-    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
-    record->PutOnQueue();
-    app.frame->Tick(); // started; its part thread is held, so the close must wait
+    HeldStarter *held = StartHeldDownload(app);
     ASSERT_GT(mMainFrame::LivePartThreads(), 0);
 
     int storedWidth = -1;
@@ -333,18 +339,8 @@ TEST_F(SignalClose, EndsWhatIsOpenAsCancelledAndClosesWithoutAsking) {
 // give up, is given up; what is marked is stored; a second signal changes
 // nothing (it used to end the process at once).
 TEST_F(SignalClose, GivesUpTheStopsWaitStoresAndIgnoresASecondSignal) {
-    const wxString source = MakeSourceFile("held.bin", 100000);
     AppWindow app;
-    auto *held = new HeldStarter(app);
-    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
-    auto *urls = new mUrlList;
-    urls->DeleteContents(true);
-    urls->Append(new mUrlName(source));
-    mDownloadFile *record =
-        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
-    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
-    record->PutOnQueue();
-    app.frame->Tick(); // started; its part thread is held, so the close must wait
+    HeldStarter *held = StartHeldDownload(app);
     ASSERT_GT(mMainFrame::LivePartThreads(), 0);
     wxArrayString added;
     added.Add("http://127.0.0.1:1/added.bin");

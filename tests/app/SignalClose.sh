@@ -40,12 +40,7 @@ run() {
     for signal in $3; do
         kill -"$signal" "$app" 2>/dev/null || true
     done
-    gone() { ! kill -0 "$app" 2>/dev/null; }
-    wait_for 250 gone || { echo "$1: still running 25 s after the signal"; exit 1; }
-    status=0
-    wait "$app" || status=$?
-    app=
-    [ "$status" = 0 ] || { echo "$1: exit status $status"; exit 1; }
+    program_ends 250 || { echo "$1: not ended in order within 25 s of the signal"; exit 1; }
     grep -q '^width=' "$config" || { echo "$1: window state not stored"; exit 1; }
 }
 
