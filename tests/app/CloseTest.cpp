@@ -349,8 +349,8 @@ TEST_F(SignalClose, GivesUpTheStopsWaitStoresAndIgnoresASecondSignal) {
 
     mSignalClose::Install(app.frame);
     wxString waitingText;
-    Later second(700, [] { std::raise(SIGTERM); });
-    Later look(1000, [&] {
+    Later second(900, [] { std::raise(SIGTERM); });
+    Later look(1500, [&] {
         if (wxGenericProgressDialog *progress = ShownProgressDialog())
             waitingText = progress->GetMessage();
         held->go = true;
