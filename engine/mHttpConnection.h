@@ -2,6 +2,7 @@
 #define TARNVALE_ENGINE_MHTTPCONNECTION_H
 
 #include "engine/mConnectionStep.h"
+#include "engine/mPart.h"
 
 // The step for http addresses, and for every address but a local file while
 // the HTTP proxy is in use: resolves the server or proxy, connects, asks for
@@ -17,7 +18,7 @@ class mHttpConnection : public mConnectionStep {
 public:
     // Reconnections at once in a row (redirects, restarts) before the
     // attempt counts as failed.
-    static const int MAX_RECONNECTS = 10;
+    static const int MAX_RECONNECTS = mPart::MAX_RECONNECTS;
     // How long the server may take to start its reply.
     static const int REPLY_WAIT_MS = 30000;
 

@@ -64,6 +64,36 @@ bool mHttpFields::ParseContentRange(const wxString &value, ContentRange *range) 
     return true;
 }
 
+wxLongLong_t mHttpFields::UnsatisfiedRangeTotal(const wxString &value) {
+    const wxString text = value.Strip(wxString::both);
+    if (text.Left(5).Lower() != "bytes" || text.length() < 6 || !IsBlank(text[5]))
+        return -1;
+    size_t pos = 5;
+    while (pos < text.length() && IsBlank(text[pos]))
+        ++pos;
+    if (text.Mid(pos, 2) != "*/")
+        return -1;
+    pos += 2;
+    wxLongLong_t total;
+    if (!TakeNumber(text, &pos, &total) || pos != text.length())
+        return -1;
+    return total;
+}
+
+wxString mHttpFields::Validator(const wxString &etag, const wxString &lastModified) {
+    const wxString tag = etag.Strip(wxString::both);
+    if (!tag.empty() && !tag.Upper().StartsWith("W/"))
+        return "ETag " + tag;
+    const wxString date = lastModified.Strip(wxString::both);
+    return date.empty() ? wxString() : "Last-Modified " + date;
+}
+
+bool mHttpFields::ValidatorsDiffer(const wxString &a, const wxString &b) {
+    if (a.empty() || b.empty() || a.BeforeFirst(' ') != b.BeforeFirst(' '))
+        return false;
+    return a != b;
+}
+
 wxLongLong_t mHttpFields::ParseLength(const wxString &value) {
     const wxString text = value.Strip(wxString::both);
     size_t pos = 0;
@@ -140,6 +170,9 @@ bool mHttpFields::ResolveLocation(const mUrlName &current, const wxString &locat
 }
 
 bool mHttpFields::SameServer(const mUrlName &a, const mUrlName &b) {
-    return a.GetScheme().Lower() == b.GetScheme().Lower() && a.GetHost().CmpNoCase(b.GetHost()) == 0 &&
-           a.GetPort() == b.GetPort();
+    return ServerKey(a) == ServerKey(b);
+}
+
+wxString mHttpFields::ServerKey(const mUrlName &url) {
+    return (url.GetScheme() + "://" + url.GetHost()).Lower() + ":" + url.GetPort();
 }
