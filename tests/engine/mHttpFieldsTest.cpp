@@ -60,6 +60,36 @@ TEST(HttpFields, LengthAndRangeUnits) {
 }
 
 // The server's name as the download takes it ("" keeps the download's own).
+TEST(HttpFields, UnsatisfiedRangeTotal) {
+    const struct {
+        const char *value;
+        wxLongLong_t total;
+    } rows[] = {
+        {"bytes */2000000", 2000000}, {"BYTES  */0", 0}, {"bytes */*", -1}, {"bytes 0-9/10", -1},
+        {"bytes */12x", -1},          {"*/10", -1},      {"", -1},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(mHttpFields::UnsatisfiedRangeTotal(row.value), row.total) << row.value;
+}
+
+// A strong ETag tells a version, else the Last-Modified date; only two of
+// one kind can differ.
+TEST(HttpFields, Validators) {
+    EXPECT_EQ(mHttpFields::Validator(" \"abc\" ", "Mon, 01 Jan 2024 10:00:00 GMT"), "ETag \"abc\"");
+    EXPECT_EQ(mHttpFields::Validator("W/\"abc\"", "Mon, 01 Jan 2024 10:00:00 GMT"),
+              "Last-Modified Mon, 01 Jan 2024 10:00:00 GMT");
+    EXPECT_EQ(mHttpFields::Validator("", "Mon, 01 Jan 2024 10:00:00 GMT"), "Last-Modified Mon, 01 Jan 2024 10:00:00 GMT");
+    EXPECT_EQ(mHttpFields::Validator("w/\"abc\"", ""), "");
+    EXPECT_EQ(mHttpFields::Validator("", ""), "");
+
+    EXPECT_TRUE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "ETag \"b\""));
+    EXPECT_TRUE(mHttpFields::ValidatorsDiffer("Last-Modified Mon, 01 Jan 2024", "Last-Modified Tue, 02 Jan 2024"));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "ETag \"a\""));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "Last-Modified Mon, 01 Jan 2024"));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("", "ETag \"b\""));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", ""));
+}
+
 TEST(HttpFields, DispositionNames) {
     const struct {
         const char *value;

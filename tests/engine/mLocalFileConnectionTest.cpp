@@ -145,3 +145,35 @@ TEST_F(LocalFile, AFileThatChangedSizeStartsOverFromTheFirstByte) {
     EXPECT_FALSE(part->reconnect);
     EXPECT_EQ(ReadAll(*source), bytes);
 }
+
+// The same rule as for the network steps: a file that changed under a
+// layout in use fails the download; the part files stay for the next start.
+TEST_F(LocalFile, AChangedFileInASplitStartFailsTheDownload) {
+    const struct {
+        int index;
+        wxLongLong_t total;
+    } rows[] = {{0, 900}, {1, 1000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        record = harness.AddDownload("file://" + dir + "/file.bin", 2, dir);
+        record->SetAsActive();
+        for (int i = 0; i < 2; ++i) {
+            record->partStartPoint[i] = i * 450;
+            record->partSize[i] = 450;
+        }
+        record->Split(true);
+        record->totalSize = row.total;
+        part = std::make_unique<mPart>(record, row.index, &harness.options, &harness.list, nullptr, mClock::Real());
+        part->currentUrl = mUrlName("file://" + dir + "/file.bin");
+        part->savedSize = -1;
+        part->sizeChecked = true;
+        WriteBytes(part->PartFilePath(row.index), "held");
+        wxLongLong_t position = row.index * 450 + 4;
+        EXPECT_FALSE(mLocalFileConnection().Connect(*part, position));
+        EXPECT_TRUE(record->abortDownload);
+        EXPECT_FALSE(part->reconnect);
+        EXPECT_EQ(ReadBytes(part->PartFilePath(row.index)), "held");
+        EXPECT_TRUE(EngineHarness::LogText(record, row.index).Contains("The file size has changed since the download began."));
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
