@@ -337,20 +337,9 @@ TEST_F(FTP, AChangedFileInASplitStartFailsTheDownload) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.index);
         mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "grows/data-1000000.bin"), 4);
-        record->SetAsActive();
-        for (int i = 0; i < 4; ++i) {
-            record->partStartPoint[i] = i * 250000;
-            record->partSize[i] = 250000;
-        }
-        record->Split(true);
+        wxLongLong_t position;
+        part = PartOfASplitStart(harness, record, 1000000, row.index, record->GetFirstUrl(), "held", &position);
         record->totalSize = row.total;
-        record->SetRestartSupport(true);
-        part = std::make_unique<mPart>(record, row.index, &harness.options, &harness.list, nullptr, mClock::Real());
-        part->currentUrl = record->GetFirstUrl();
-        part->savedSize = -1;
-        part->sizeChecked = true;
-        WriteBytes(part->PartFilePath(row.index), "held");
-        wxLongLong_t position = row.index * 250000 + 4;
         EXPECT_FALSE(mFTPConnection().Connect(*part, position));
         EXPECT_TRUE(record->abortDownload);
         EXPECT_FALSE(part->reconnect);

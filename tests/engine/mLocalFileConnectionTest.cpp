@@ -156,19 +156,10 @@ TEST_F(LocalFile, AChangedFileInASplitStartFailsTheDownload) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.index);
         record = harness.AddDownload("file://" + dir + "/file.bin", 2, dir);
-        record->SetAsActive();
-        for (int i = 0; i < 2; ++i) {
-            record->partStartPoint[i] = i * 450;
-            record->partSize[i] = 450;
-        }
-        record->Split(true);
+        wxLongLong_t position;
+        part = PartOfASplitStart(harness, record, 900, row.index, mUrlName("file://" + dir + "/file.bin"), "held",
+                                 &position);
         record->totalSize = row.total;
-        part = std::make_unique<mPart>(record, row.index, &harness.options, &harness.list, nullptr, mClock::Real());
-        part->currentUrl = mUrlName("file://" + dir + "/file.bin");
-        part->savedSize = -1;
-        part->sizeChecked = true;
-        WriteBytes(part->PartFilePath(row.index), "held");
-        wxLongLong_t position = row.index * 450 + 4;
         EXPECT_FALSE(mLocalFileConnection().Connect(*part, position));
         EXPECT_TRUE(record->abortDownload);
         EXPECT_FALSE(part->reconnect);
