@@ -8,7 +8,9 @@
 // the HTTP proxy is in use: resolves the server or proxy, connects, asks for
 // the part's remaining bytes and judges the reply. A redirect, a changed
 // file or a source that ignored the range makes it ask for a reconnection
-// (bounded); a usable reply goes to the copy loop with its body waiting.
+// (bounded); a usable reply goes to the copy loop with its body waiting. A
+// 416 completes the part only at the end of the file it names; a reply
+// whose validator differs from the download's is a changed file.
 // Part 0 learns the content type, resume support, total size and the name
 // the server gives.
 //
