@@ -85,7 +85,8 @@ std::unique_ptr<mPartSource> HttpStep::Run() {
 
     statusClass = http->GetResponse();
     statusCode = http->GetStatusCode();
-    validator = mHttpFields::Validator(http->GetHeader("etag"), http->GetHeader("last-modified"));
+    validator =
+        mHttpFields::Validator(http->GetHeader("etag"), http->GetHeader("last-modified"), http->GetHeader("date"));
     if (!FollowRedirect())
         return nullptr;
     if (statusClass != 2) {

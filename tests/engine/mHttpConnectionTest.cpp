@@ -717,3 +717,34 @@ TEST_F(HttpDownloads, AFileWhoseBytesChangeAtTheSameSizeIsNeverSpliced) {
     EXPECT_EQ(record->GetValidator(&server), "ETag \"version-01\"");
     EXPECT_EQ(server, wxString::Format("http://127.0.0.1:%d", PeerPort(Peer::HttpFault)));
 }
+
+// The validator kept from an earlier start is the one a resume is judged by,
+// but only against the server that gave it: a mirror names the same file
+// otherwise.
+TEST_F(HttpDownloads, AKeptValidatorJudgesTheResumeOnItsOwnServer) {
+    harness.options.attempts = 6; // every reply ends after 300,000 bytes
+    const std::string file = PeerFileBytes("data-1000000.bin");
+    const wxString here = wxString::Format("http://127.0.0.1:%d", PeerPort(Peer::HttpFault));
+    const wxString mirror = wxString::Format("http://localhost:%d", PeerPort(Peer::HttpFault));
+    const struct {
+        const wxString &server;
+        bool startsOver;
+    } rows[] = {{here, true}, {mirror, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.server);
+        FreshDestination();
+        tag = RowTag(row.startsOver ? "here" : "mirror");
+        mDownloadFile *record = Add(Fault("fault/versions/steady/data-1000000.bin"), 1);
+        record->SetValidator(row.server, "ETag \"version-00\"");
+        record->totalSize = 1000000;
+        record->SetRestartSupport(true);
+        // Held bytes of another version where it starts over, of this one
+        // where it must resume.
+        WriteBytes(PartFile(record, 0), row.startsOver ? std::string(1000, 'x') : file.substr(0, 1000));
+        Run(record);
+        ExpectFetched(record, "data-1000000.bin");
+        EXPECT_EQ(Log(record, 0).Contains("The file has changed on the server since the last time."), row.startsOver)
+            << Log(record, 0);
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
