@@ -54,7 +54,10 @@ std::unique_ptr<mPartSource> FtpStep::Run() {
     client->StopWhen([owner = &part] { return owner->IsStopped(); });
     if (leader)
         record->SetContentType(_("Not available"));
-    part.reconnect = false;
+    // Every start-over logs in again: a file that keeps changing must not
+    // make that endless.
+    if (!part.CountReconnection(_("The file keeps changing: this attempt ends.\n")))
+        return nullptr;
     if (part.IsStopped())
         return nullptr;
     if (!TakeNamesAndLogin() || !LogIn() || !EnterDirectory() || !AskRestart() || !LearnSize())
@@ -177,19 +180,11 @@ bool FtpStep::LearnSize() {
 std::unique_ptr<mPartSource> FtpStep::HandOver() {
     record->partCompleted[part.index] =
         record->RestartSupport() == RESTART_NO ? 0 : position - record->partStartPoint[part.index];
-    if (leader) {
+    // An FTP server tells no version of its file: the size alone tells.
+    if (leader)
         part.TakeSavedSize();
-        const wxLongLong_t known = record->totalSize;
-        if (known > 0 && known != size && !record->IsMetalink()) {
-            part.StartOver(size, position);
-            client->Close();
-            return nullptr;
-        }
-        record->totalSize = size;
-        record->MarkWriteAsPending(true);
-    } else if (!part.SizeFitsLayout(size)) {
-        // Every part's bytes must come from the one file the layout was
-        // made for.
+    if (leader ? !part.KeepsTheFile(url, size, wxString(), position) : !part.FitsLayout(url, size, wxString())) {
+        client->Close();
         return nullptr;
     }
     part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);

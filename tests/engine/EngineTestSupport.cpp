@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engine/mCheckNewReleaseThread.h"
+#include "engine/mPart.h"
 
 #include "model/wxMD5.h"
 
@@ -148,4 +149,25 @@ wxString EngineHarness::LogText(mDownloadFile *record, int part) {
 wxThread::ExitCode CheckOnWorker::Entry() {
     result = mCheckNewReleaseThread::Check(handler, site, "0.6.0");
     return nullptr;
+}
+
+std::unique_ptr<mPart> PartOfASplitStart(EngineHarness &harness, mDownloadFile *record, wxLongLong_t size,
+                                         int index, const mUrlName &url, const std::string &held,
+                                         wxLongLong_t *position) {
+    record->SetAsActive();
+    const int parts = record->GetNumberofParts();
+    for (int i = 0; i < parts; ++i) {
+        record->partStartPoint[i] = i * (size / parts);
+        record->partSize[i] = i < parts - 1 ? size / parts : size - i * (size / parts);
+    }
+    record->Split(true);
+    record->totalSize = size;
+    record->SetRestartSupport(true);
+    auto part = std::make_unique<mPart>(record, index, &harness.options, &harness.list, nullptr, mClock::Real());
+    part->currentUrl = url;
+    part->savedSize = -1;
+    part->sizeChecked = true;
+    WriteBytes(part->PartFilePath(index), held);
+    *position = record->partStartPoint[index] + static_cast<wxLongLong_t>(held.size());
+    return part;
 }

@@ -321,3 +321,65 @@ TEST_F(FTP, APartSeeingAnotherSizeThanTheLayoutFailsTheDownload) {
     EXPECT_TRUE(logs.Contains("The file size has changed since the download began.")) << logs;
     EXPECT_FALSE(FileExists(dest + "/data-1000000.bin"));
 }
+
+// Once a start has laid the download out, every range must come from the
+// file of that layout: a part that meets another size, part 0 on a later
+// connection included, fails the download and never starts part 0 over
+// under the old layout (that filed the first bytes of the new file as the
+// finished download).
+TEST_F(FTP, AChangedFileInASplitStartFailsTheDownload) {
+    const wxString tag = UniqueTag();
+    SetFaultGrowth(Peer::FtpFault, tag, 1);
+    const struct {
+        int index;
+        wxLongLong_t total; // part 0 may already have taken the new size
+    } rows[] = {{0, 1000000}, {1, 1001000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "grows/data-1000000.bin"), 4);
+        wxLongLong_t position;
+        part = PartOfASplitStart(harness, record, 1000000, row.index, record->GetFirstUrl(), "held", &position);
+        record->totalSize = row.total;
+        EXPECT_FALSE(mFTPConnection().Connect(*part, position));
+        EXPECT_TRUE(record->abortDownload);
+        EXPECT_FALSE(part->reconnect);
+        EXPECT_EQ(record->totalSize, row.total);
+        EXPECT_EQ(ReadBytes(part->PartFilePath(row.index)), "held");
+        EXPECT_TRUE(EngineHarness::LogText(record, row.index)
+                        .EndsWith("The file size has changed since the download began.\n"))
+            << EngineHarness::LogText(record, row.index);
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A file that changes on every login (growing, or a hostile server) while
+// every transfer is cut: the start-overs and logins end with the attempts.
+// Fetched whole, part 0 starts over; laid out in ranges, the download fails.
+TEST_F(FTP, AFileThatKeepsChangingEndsWithTheAttempts) {
+    const struct {
+        const char *file;
+        const char *message;
+    } rows[] = {{"data-1.bin", "The file size has changed since the last time."},
+                {"data-500000.bin", "The file size has changed since the download began."}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        const wxString tag = UniqueTag().Right(60) + wxString::Format("-%d", static_cast<int>(&row - rows));
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, wxString("grows-each-drop/") + row.file), 1);
+        ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        const bool ended = harness.WaitUntilFree(record, 30000);
+        if (!ended) {
+            record->SetAsStoped(false);
+            ASSERT_TRUE(harness.WaitUntilFree(record));
+        }
+        EXPECT_TRUE(ended) << "still starting over after 30 s";
+        const wxString log = EngineHarness::LogText(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << log;
+        size_t logins = 0;
+        for (const RecordedRequest &r : RecordedRequests(Peer::FtpFault, tag))
+            logins += r.bytes.rfind("USER ", 0) == 0;
+        // One login per attempt and one per start-over at most.
+        EXPECT_LE(logins, 2u * harness.options.attempts) << log;
+        EXPECT_TRUE(log.Contains(row.message)) << log;
+        EXPECT_FALSE(FileExists(dest + "/" + row.file));
+    }
+}

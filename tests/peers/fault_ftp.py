@@ -42,6 +42,8 @@ Scenarios (directories of the root and of every /t/TAG):
   grows             NAME grown by the tag's growth (fault_common.py)
   grows-each        each control connection of the tag sees NAME 1000 bytes
                     longer than the one before
+  grows-each-drop   as grows-each, and every RETR sends half of the rest, then
+                    the data connection closes and 426 follows
   endless-reply     the reply to CWD runs on for 40000 "250-" lines (2.6 MB)
                     before its last line
   garbled-reply     the reply to CWD is a line without a code
@@ -61,6 +63,7 @@ SCENARIOS = {b"normal", b"rest-refused", b"rest-forgotten", b"rest-strict", b"si
              b"size-500-windows", b"size-three-words", b"no-size", b"upper-case", b"multiline",
              b"crlf-names", b"drop", b"stall", b"grows", b"grows-each", b"endless-reply",
              b"garbled-reply"}
+SCENARIOS |= {b"grows-each-drop"}
 MAX_LINE = 4096
 
 
@@ -159,7 +162,7 @@ class Session(socketserver.StreamRequestHandler):
             return None
         if scenario == b"grows":
             body = grown(body, self.server.files.growth(tag))
-        elif scenario == b"grows-each":
+        elif scenario in (b"grows-each", b"grows-each-drop"):
             if self.generation is None:
                 self.generation = 1 + self.server.counter.next((tag, b"grows-each-session"))
             body = grown(body, self.generation)
@@ -393,6 +396,8 @@ class Session(socketserver.StreamRequestHandler):
             key = (self.tag, scenario, b"/".join(names))
             if self.server.counter.next(key) == 0:
                 fault = scenario
+        elif scenario == b"grows-each-drop":
+            fault = b"drop"
         self.say(150, "Opening BINARY mode data connection for %s (%d bytes)."
                  % (shown.decode("latin-1"), len(body)), multi=multi)
         conn = self.data_connection()
