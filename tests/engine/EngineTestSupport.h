@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 // A clock that only moves when someone sleeps on it: a test drives the
 // engine's waits and pacing in simulated time. Any thread.
@@ -34,6 +35,23 @@ bool FileExists(const wxString &path);
 wxString DigestOf(const std::string &bytes);
 // A fresh directory under the test's HOME.
 wxString MakeTestDir(const wxString &name);
+
+// A port of 127.0.0.1 that listens and never accepts, its accept queue
+// filled at once: a connection to it stays in its handshake until the
+// system gives up (minutes).
+class FullAcceptQueue {
+public:
+    FullAcceptQueue();
+    ~FullAcceptQueue();
+    FullAcceptQueue(const FullAcceptQueue &) = delete;
+    FullAcceptQueue &operator=(const FullAcceptQueue &) = delete;
+    unsigned short Port() const { return port; }
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
+    unsigned short port = 0;
+};
 
 // Settings, a download list and the start routine, as the application
 // holds them; no main window.

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <wx/filefn.h>
 #include <wx/socket.h>
+#include <wx/time.h>
 
 namespace {
 
@@ -320,4 +322,62 @@ TEST_F(FTP, APartSeeingAnotherSizeThanTheLayoutFailsTheDownload) {
         logs += EngineHarness::LogText(record, i);
     EXPECT_TRUE(logs.Contains("The file size has changed since the download began.")) << logs;
     EXPECT_FALSE(FileExists(dest + "/data-1000000.bin"));
+}
+
+// Only the port of a PASV reply counts: a reply naming another host does
+// not take the client there (here 127.0.0.2, which serves other bytes).
+TEST_F(FTP, DataConnectionsGoToTheHostOfTheControlConnection) {
+    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "pasv-elsewhere/data-1000000.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_EQ(ReadBytes(dest + "/data-1000000.bin"), PeerFileBytes("data-1000000.bin"));
+}
+
+// A name that is not UTF-8 reaches the server as its bytes, neither escaped
+// nor encoded again.
+TEST_F(FTP, ANameThatIsNotUtf8GoesOnTheWireAsItsBytes) {
+    const wxString tag = UniqueTag();
+    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "latin1-names/caf%E9-data-500000.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_EQ(ReadBytes(dest + "/" + record->GetName()), PeerFileBytes("data-500000.bin"));
+    const std::string commands = Commands(tag);
+    for (const char *verb : {"NLST", "SIZE", "RETR"})
+        EXPECT_NE(commands.find(std::string(verb) + " caf\xe9-data-500000.bin\r\n"), std::string::npos)
+            << verb << " in " << commands;
+}
+
+TEST(FTPWireText, GivesBackTheBytesItWasMadeOf) {
+    for (const std::string bytes : {"caf\xe9.bin", "caf\xc3\xa9.bin", "\xed\xb3\xa9", "plain", ""}) {
+        EXPECT_EQ(mFTP::ToWire(mFTP::FromWire(bytes)), bytes) << bytes;
+    }
+    EXPECT_EQ(mFTP::FromWire("caf\xc3\xa9"), wxString::FromUTF8("caf\xc3\xa9"));
+}
+
+// A line with another code and a blank inside a multi-line reply does not
+// end it (here "550 " inside the reply to CWD).
+TEST_F(FTP, AReplyEndsOnlyAtALineWithItsOwnCode) {
+    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "nested-code/data-500000.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_EQ(ReadBytes(dest + "/data-500000.bin"), PeerFileBytes("data-500000.bin"));
+}
+
+// The end of the data connection is the end of the bytes: the attempt fails
+// at once, and a server that says nothing after it is not waited for long.
+TEST_F(FTP, ADataConnectionClosedEarlyEndsTheAttemptAtOnce) {
+    for (const char *scenario : {"drop", "drop-silent"}) {
+        SCOPED_TRACE(scenario);
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), wxString(scenario) + "/data-1000000.bin"), 1);
+        const wxLongLong_t start = wxGetLocalTimeMillis().GetValue();
+        Fetch(record);
+        const wxString log = EngineHarness::LogText(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << log;
+        EXPECT_EQ(ReadBytes(dest + "/data-1000000.bin"), PeerFileBytes("data-1000000.bin"));
+        EXPECT_TRUE(log.Contains("The connection closed before the end of the piece.")) << log;
+        EXPECT_FALSE(log.Contains("Error copying file.")) << log;
+        // A generous bound: a minute per attempt before.
+        EXPECT_LT(wxGetLocalTimeMillis().GetValue() - start, 30000);
+        wxRemoveFile(dest + "/data-1000000.bin");
+    }
 }
