@@ -330,7 +330,7 @@ TEST_F(FTP, DataConnectionsGoToTheHostOfTheControlConnection) {
     mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "pasv-elsewhere/data-1000000.bin"), 1);
     Fetch(record);
     EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
-    EXPECT_EQ(ReadBytes(dest + "/data-1000000.bin"), PeerFileBytes("data-1000000.bin"));
+    EXPECT_TRUE(ReadBytes(dest + "/data-1000000.bin") == PeerFileBytes("data-1000000.bin"));
 }
 
 // A name that is not UTF-8 reaches the server as its bytes, neither escaped
@@ -340,7 +340,7 @@ TEST_F(FTP, ANameThatIsNotUtf8GoesOnTheWireAsItsBytes) {
     mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "latin1-names/caf%E9-data-500000.bin"), 1);
     Fetch(record);
     EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
-    EXPECT_EQ(ReadBytes(dest + "/" + record->GetName()), PeerFileBytes("data-500000.bin"));
+    EXPECT_TRUE(ReadBytes(dest + "/" + record->GetName()) == PeerFileBytes("data-500000.bin"));
     const std::string commands = Commands(tag);
     for (const char *verb : {"NLST", "SIZE", "RETR"})
         EXPECT_NE(commands.find(std::string(verb) + " caf\xe9-data-500000.bin\r\n"), std::string::npos)
@@ -360,7 +360,7 @@ TEST_F(FTP, AReplyEndsOnlyAtALineWithItsOwnCode) {
     mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "nested-code/data-500000.bin"), 1);
     Fetch(record);
     EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
-    EXPECT_EQ(ReadBytes(dest + "/data-500000.bin"), PeerFileBytes("data-500000.bin"));
+    EXPECT_TRUE(ReadBytes(dest + "/data-500000.bin") == PeerFileBytes("data-500000.bin"));
 }
 
 // The end of the data connection is the end of the bytes: the attempt fails
@@ -373,7 +373,7 @@ TEST_F(FTP, ADataConnectionClosedEarlyEndsTheAttemptAtOnce) {
         Fetch(record);
         const wxString log = EngineHarness::LogText(record, 0);
         EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << log;
-        EXPECT_EQ(ReadBytes(dest + "/data-1000000.bin"), PeerFileBytes("data-1000000.bin"));
+        EXPECT_TRUE(ReadBytes(dest + "/data-1000000.bin") == PeerFileBytes("data-1000000.bin"));
         EXPECT_TRUE(log.Contains("The connection closed before the end of the piece.")) << log;
         EXPECT_FALSE(log.Contains("Error copying file.")) << log;
         // A generous bound: a minute per attempt before.
