@@ -324,13 +324,23 @@ TEST_F(FTP, APartSeeingAnotherSizeThanTheLayoutFailsTheDownload) {
     EXPECT_FALSE(FileExists(dest + "/data-1000000.bin"));
 }
 
-// Only the port of a PASV reply counts: a reply naming another host does
-// not take the client there (here 127.0.0.2, which serves other bytes).
-TEST_F(FTP, DataConnectionsGoToTheHostOfTheControlConnection) {
-    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "pasv-elsewhere/data-1000000.bin"), 1);
-    Fetch(record);
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
-    EXPECT_TRUE(ReadBytes(dest + "/data-1000000.bin") == PeerFileBytes("data-1000000.bin"));
+// Servers that would mislead the client still give the file: a PASV reply
+// naming another host (only its port counts: 127.0.0.2 serves other bytes
+// there), a multi-line reply holding a line with another code and a blank
+// (it does not end the reply to CWD).
+TEST_F(FTP, MisleadingRepliesStillGiveTheFile) {
+    const struct {
+        const char *scenario;
+        const char *file;
+    } rows[] = {{"pasv-elsewhere", "data-1000000.bin"}, {"nested-code", "data-500000.bin"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.scenario);
+        mDownloadFile *record =
+            Add(FaultUrl(Peer::FtpFault, UniqueTag(), wxString(row.scenario) + "/" + row.file), 1);
+        Fetch(record);
+        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+        EXPECT_TRUE(ReadBytes(dest + "/" + row.file) == PeerFileBytes(row.file));
+    }
 }
 
 // A name that is not UTF-8 reaches the server as its bytes, neither escaped
@@ -352,15 +362,6 @@ TEST(FTPWireText, GivesBackTheBytesItWasMadeOf) {
         EXPECT_EQ(mFTP::ToWire(mFTP::FromWire(bytes)), bytes) << bytes;
     }
     EXPECT_EQ(mFTP::FromWire("caf\xc3\xa9"), wxString::FromUTF8("caf\xc3\xa9"));
-}
-
-// A line with another code and a blank inside a multi-line reply does not
-// end it (here "550 " inside the reply to CWD).
-TEST_F(FTP, AReplyEndsOnlyAtALineWithItsOwnCode) {
-    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), "nested-code/data-500000.bin"), 1);
-    Fetch(record);
-    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
-    EXPECT_TRUE(ReadBytes(dest + "/data-500000.bin") == PeerFileBytes("data-500000.bin"));
 }
 
 // The end of the data connection is the end of the bytes: the attempt fails
