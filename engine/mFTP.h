@@ -59,9 +59,9 @@ public:
     void SetUser(const wxString &name) { user = name; }
     void SetPassword(const wxString &secret) { password = secret; }
 
-    // Connects and waits for the greeting (each for at most the time-out,
-    // and only while not stopped) and logs in. True when logged in; false without a
-    // user name.
+    // Connects and waits for the greeting (each only while not stopped;
+    // the greeting for at most the time-out) and logs in. True when logged
+    // in; false without a user name.
     bool Connect(const wxSockAddress &address, bool wait = true) override;
     using wxSocketClient::Connect;
     // Says goodbye (unless stopped or broken; its reply is waited for

@@ -36,7 +36,7 @@ bool ConnectUnlessStopped(wxSocketClient &socket, const wxSockAddress &address,
         return socket.wxSocketClient::Connect(address, true);
     InstallHandler();
     const pthread_t connecting = pthread_self();
-    std::mutex lock; // guards `done` only
+    std::mutex lock; // guards `done` only; no other lock is held with it
     std::condition_variable finished;
     bool done = false;
     // Signals until the call has returned: one sent just before the call
