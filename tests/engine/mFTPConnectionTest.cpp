@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <wx/filefn.h>
 #include <wx/socket.h>
 #include <wx/time.h>
@@ -355,6 +356,23 @@ TEST_F(FTP, ANameThatIsNotUtf8GoesOnTheWireAsItsBytes) {
     for (const char *verb : {"NLST", "SIZE", "RETR"})
         EXPECT_NE(commands.find(std::string(verb) + " caf\xe9-data-500000.bin\r\n"), std::string::npos)
             << verb << " in " << commands;
+}
+
+// The same against vsftpd, with a file of that name of its own.
+TEST_F(FTP, VsftpdServesANameThatIsNotUtf8) {
+    const wxString folder = UniqueTag();
+    const std::string dir = (PeerDataDir() + "/" + folder).utf8_string();
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string bytes = PatternBytes(300000, 7);
+    FILE *file = fopen((dir + "/caf\xe9.bin").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+    chmod((dir + "/caf\xe9.bin").c_str(), 0644);
+    mDownloadFile *record = Add(PeerUrl(Peer::Vsftpd, folder + "/caf%E9.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_TRUE(ReadBytes(dest + "/" + record->GetName()) == bytes);
 }
 
 TEST(FTPWireText, GivesBackTheBytesItWasMadeOf) {
