@@ -168,6 +168,8 @@ bool FtpStep::LearnSize() {
             }
         }
     }
+    if (size == -1 && part.IsStopped())
+        return false;
     if (size == -1) {
         part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
         record->abortDownload = true;
@@ -197,9 +199,8 @@ bool mFTPConnection::DecodedName(const wxString &escaped, wxString *decoded) {
     const std::string bytes = mUrlName::DecodeEscapes(escaped);
     if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return false;
-    *decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
-    if (decoded->empty() && !bytes.empty())
-        *decoded = escaped;
+    // Bytes that are not UTF-8 stay the bytes they are on the wire.
+    *decoded = mFTP::FromWire(bytes);
     return mFTP::SafeArgument(*decoded);
 }
 

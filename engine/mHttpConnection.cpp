@@ -152,7 +152,8 @@ bool HttpStep::ReachServer() {
     part.clock.SleepMs(1);
     http->Connect(address, true);
     if (!http->IsConnected()) {
-        part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
+        if (!part.IsStopped())
+            part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
         return false;
     }
     if (part.IsStopped())

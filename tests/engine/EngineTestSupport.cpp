@@ -10,6 +10,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // The toolkit keeps a lock for its per-thread log state, made by the first
@@ -170,4 +176,33 @@ std::unique_ptr<mPart> PartOfASplitStart(EngineHarness &harness, mDownloadFile *
     WriteBytes(part->PartFilePath(index), held);
     *position = record->partStartPoint[index] + static_cast<wxLongLong_t>(held.size());
     return part;
+}
+
+FullAcceptQueue::FullAcceptQueue() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    // Backlog 0: the first connection fills the queue; the others make sure.
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(listener, 0) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ADD_FAILURE() << "no listening socket";
+        return;
+    }
+    port = ntohs(address.sin_port);
+    for (int i = 0; i < 3; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM, 0);
+        fcntl(filler, F_SETFL, O_NONBLOCK);
+        connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    wxMilliSleep(100);
+}
+
+FullAcceptQueue::~FullAcceptQueue() {
+    for (int filler : fillers)
+        close(filler);
+    if (listener >= 0)
+        close(listener);
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class mPart;
 
@@ -47,6 +48,23 @@ wxString MakeTestDir(const wxString &name);
 std::unique_ptr<mPart> PartOfASplitStart(EngineHarness &harness, mDownloadFile *record, wxLongLong_t size,
                                          int index, const mUrlName &url, const std::string &held,
                                          wxLongLong_t *position);
+
+// A port of 127.0.0.1 that listens and never accepts, its accept queue
+// filled at once: a connection to it stays in its handshake until the
+// system gives up (minutes).
+class FullAcceptQueue {
+public:
+    FullAcceptQueue();
+    ~FullAcceptQueue();
+    FullAcceptQueue(const FullAcceptQueue &) = delete;
+    FullAcceptQueue &operator=(const FullAcceptQueue &) = delete;
+    unsigned short Port() const { return port; }
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
+    unsigned short port = 0;
+};
 
 // Settings, a download list and the start routine, as the application
 // holds them; no main window.

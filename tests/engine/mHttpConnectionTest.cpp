@@ -625,8 +625,11 @@ TEST_F(HttpDownloads, ALaterPartsFailuresAreBounded) {
 
 // A stop is seen within about a second in every phase, however the server
 // misbehaves: a header that trickles in, an FTP server that accepts and never
-// greets, a data connection that stalls (HTTP and FTP).
+// greets, a data connection that stalls (HTTP and FTP), a port whose accept
+// queue is full (HTTP, FTP control and data), an FTP listing that stays
+// silent. The download ends stopped, and no failure is logged.
 TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
+    FullAcceptQueue full;
     const struct {
         const char *what;
         wxString address;
@@ -637,6 +640,14 @@ TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
          "Trying to connect"},
         {"stalled HTTP body", Fault("fault/stall/data-1000000.bin"), "Copying file"},
         {"stalled FTP data", FaultUrl(Peer::FtpFault, tag, "stall/data-1000000.bin"), "Copying file"},
+        {"HTTP, accept queue full", wxString::Format("http://127.0.0.1:%u/data-1.bin", full.Port()),
+         "Trying to connect"},
+        {"FTP control, accept queue full", wxString::Format("ftp://127.0.0.1:%u/data-1.bin", full.Port()),
+         "Trying to connect"},
+        {"FTP data, accept queue full", FaultUrl(Peer::FtpFault, tag, "pasv-full/data-1000000.bin"),
+         "Requesting file"},
+        {"silent FTP listing", FaultUrl(Peer::FtpFault, tag, "listing-stall/data-1000000.bin"),
+         "Verifying the size"},
     };
     for (const auto &row : rows) {
         FreshDestination();
@@ -650,6 +661,9 @@ TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
         ASSERT_TRUE(harness.WaitUntilFree(record, 60000)) << row.what;
         EXPECT_LT(wxGetLocalTimeMillis().GetValue() - stopped, 2500) << row.what << Log(record, 0);
         EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << row.what;
+        for (const char *failure :
+             {"Unable to return the file size.", "Error establishing input stream.", "Connection denied."})
+            EXPECT_FALSE(Log(record, 0).Contains(failure)) << row.what << Log(record, 0);
         harness.list.RemoveDownloadRegister(record);
     }
 }
