@@ -161,7 +161,7 @@ TEST(ConfigTransfer, ExportOpensNothingThatOthersPutBesideTheTarget) {
             }
         }
         const wxString planted = predictable.AfterLast('/');
-        EXPECT_EQ(FilesIn(out), plant == LINK_AT_TARGET ? "Tarnvale.conf" : "Tarnvale.conf," + planted)
+        EXPECT_EQ(FilesIn(out), plant == LINK_AT_TARGET ? wxString("Tarnvale.conf") : "Tarnvale.conf," + planted)
             << "no temporary file stays";
         if (reader >= 0)
             close(reader);
@@ -181,14 +181,14 @@ TEST(ConfigTransfer, AFailedExportKeepsTheOldExportAndLeavesNothing) {
         FullDiskAt full(65536);
         EXPECT_FALSE(app.frame->ExportConf(out));
     }
-    EXPECT_EQ(FileBytes(target), older) << "the old export is whole";
-    EXPECT_EQ(FilesIn(out), "Tarnvale.conf") << "the temporary file is gone";
+    EXPECT_TRUE(FileBytes(target) == older) << "the old export is whole";
+    EXPECT_EQ(FilesIn(out), wxString("Tarnvale.conf")) << "the temporary file is gone";
 
     // The rename fails: the target's name is a directory.
     unlink(target.fn_str());
     ASSERT_TRUE(wxMkdir(target));
     EXPECT_FALSE(app.frame->ExportConf(out));
-    EXPECT_EQ(FilesIn(out), "Tarnvale.conf") << "the temporary file is gone";
+    EXPECT_EQ(FilesIn(out), wxString("Tarnvale.conf")) << "the temporary file is gone";
     EXPECT_TRUE(wxDirExists(target));
 }
 
