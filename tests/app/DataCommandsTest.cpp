@@ -292,6 +292,31 @@ TEST(DataCommands, MoveInTemporaryDirectories) {
     }
 }
 
+TEST(DataCommands, AMoveWhoseCopyFailsKeepsTheFileAtTheTarget) {
+    const wxString target = TestHomeDir() + "/dst";
+    wxMkdir(target);
+    WriteFile(target + "/mem", "someone's older file");
+    // A file every reader can open whose reads fail (EIO at offset 0).
+    WriteTextFile(TestConfigPath(), "[files/finished/mem]\nname=mem\nstatus=2\ndestination=/proc/self\n");
+    AppWindow app;
+    app.Find<wxNotebook>("notebook01")->SetSelection(1);
+    app.Find<mFinishedList>("finishedlist")->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    DialogScript script;
+    NativeChoice choose(script, target, NativeChoice::DIRECTORY);
+    script.Reply(wxID_OK);
+    Command(app, "menumove");
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].message, "Error moving file.");
+    EXPECT_EQ(FileBytes(target + "/mem"), "someone's older file");
+    wxArrayString leftovers;
+    wxDir::GetAllFiles(target, &leftovers, ".mem*", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(leftovers.size(), 0u) << "no temporary copy stays behind";
+    mConfiguration config;
+    wxString stored;
+    config.ReadText("/files/finished/mem/destination", &stored);
+    EXPECT_EQ(stored, "/proc/self");
+}
+
 TEST(DataCommands, CheckIntegrity) {
     const wxString directory = TestHomeDir() + "/done";
     wxMkdir(directory);
