@@ -37,8 +37,9 @@ bool Fail(wxString *error, const wxString &reason) {
     return false;
 }
 
-// A regular file's bytes, `limit` at most; false when there are more. A
-// FIFO or a device is no file to read: it could block or never end.
+// A regular file's bytes, `limit` of them at most (READ_TOO_LARGE when it
+// has more). A FIFO or a device is no file to read: it could block or
+// never end.
 enum ReadResult { READ_WHOLE, READ_FAILED, READ_TOO_LARGE };
 ReadResult ReadRegularFile(const wxString &path, size_t limit, std::string *bytes) {
     const int fd = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -112,16 +113,23 @@ wxArrayString CommandsIn(const std::string &bytes) {
     long cookie = 0;
     for (bool more = parsed.GetFirstGroup(name, cookie); more; more = parsed.GetNextGroup(name, cookie))
         names.Add(name);
+    auto stored = [&parsed](const wxString &key) {
+        wxString value;
+        parsed.Read(key, &value);
+        return Shortened(value); // a blank line runs nothing
+    };
     wxArrayString commands;
-    wxString command;
-    for (const wxString &download : names)
-        if (parsed.Read(download + "/" + COMMAND_REG, &command) && !Shortened(command).empty())
-            commands.Add(wxString::Format(_("When \"%s\" is downloaded: %s"), Shortened(download), Shortened(command)));
-    parsed.SetPath("/" + CONFIG_REG);
-    if (parsed.Read(OPT_SHUTDOWN_CMD_REG, &command) && !Shortened(command).empty())
-        commands.Add(wxString::Format(_("Shutdown: %s"), Shortened(command)));
-    if (parsed.Read(OPT_DISCONNECT_CMD_REG, &command) && !Shortened(command).empty())
-        commands.Add(wxString::Format(_("Disconnect: %s"), Shortened(command)));
+    for (const wxString &download : names) {
+        const wxString command = stored(download + "/" + COMMAND_REG);
+        if (!command.empty())
+            commands.Add(wxString::Format(_("When \"%s\" is downloaded: %s"), Shortened(download), command));
+    }
+    const wxString shutdown = stored("/" + CONFIG_REG + "/" + OPT_SHUTDOWN_CMD_REG);
+    if (!shutdown.empty())
+        commands.Add(wxString::Format(_("Shutdown: %s"), shutdown));
+    const wxString disconnect = stored("/" + CONFIG_REG + "/" + OPT_DISCONNECT_CMD_REG);
+    if (!disconnect.empty())
+        commands.Add(wxString::Format(_("Disconnect: %s"), disconnect));
     return commands;
 }
 

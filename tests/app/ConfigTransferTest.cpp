@@ -250,11 +250,20 @@ TEST(ConfigTransfer, AnImportThatFailsAtTheLastStepStartsAgainWhatRan) {
 
 TEST(ConfigTransfer, TheQuestionBeforeAnImportNamesEveryCommandTheFileHolds) {
     const wxString longCommand = "/usr/bin/long " + wxString('x', 200);
+    std::string many = "[config]\n";
+    std::vector<wxString> firstTen;
+    for (int i = 10; i < 22; ++i) {
+        many += wxString::Format("[files/inprogress/f%d]\ncommand=run %d\n", i, i).ToStdString();
+        if (i < 20)
+            firstTen.push_back(wxString::Format("When \"f%d\" is downloaded: run %d", i, i));
+    }
+    firstTen.push_back("and 2 more");
     const struct {
         const char *what;
         std::string text;
         std::vector<wxString> lines; // the commands as the question lists them
     } cases[] = {
+        {"more than fit", many, firstTen},
         {"no command", "[config]\nattempts=9\n[files/inprogress/a.bin]\nname=a.bin\ncommand=\n", {}},
         {"every kind",
          "[config]\nshutdowncmd=/sbin/halt -p\ndisconnectcmd=/usr/bin/poff dsl\n"
