@@ -186,8 +186,10 @@ bool OpensGroup(const char *line, const char *end, const std::string &name) {
 }
 
 // The text of a file with a byte-order mark of UTF-16 or UTF-32, as UTF-8;
-// any other file as it is.
+// any other file as it is, without a mark of UTF-8.
 std::string AsUtf8(const std::string &bytes) {
+    if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0)
+        return bytes.substr(3);
     const bool wide = bytes.size() >= 2 && ((bytes[0] == '\xff' && bytes[1] == '\xfe') ||
                                            (bytes[0] == '\xfe' && bytes[1] == '\xff') ||
                                            (bytes.compare(0, 4, std::string("\0\0\xfe\xff", 4)) == 0));

@@ -172,6 +172,7 @@ TEST(mConfiguration, AConfigurationIsKnownByItsGroupLines) {
         {"settings", "[config]\nattempts=7\n", true},
         {"a download in progress, indented, CRLF", "; saved\r\n  [files/inprogress/a.zip]\r\nname=a.zip\r\n", true},
         {"a finished download", "[files/finished/a.zip]\n", true},
+        {"UTF-8 with its mark", "\xef\xbb\xbf[config]\nattempts=7\n", true},
         {"UTF-16 with its mark", std::string("\xff\xfe[\0c\0o\0n\0f\0i\0g\0]\0\n\0", 20), true},
         {"no group of ours", "[configuration]\n[files/other/a]\nconfig=1\n", false},
         {"a group name in a value", "key=[config]\n", false},
