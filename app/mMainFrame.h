@@ -284,10 +284,10 @@ public:
     // Copies the configuration file into `directory` as "Tarnvale.conf".
     bool ExportConf(const wxString &directory);
     // Checks `file` (its size and form), backs the configuration file up,
-    // writes `file`'s bytes beside it, and only then stops every download
-    // and puts them in its place; nothing is written to it afterwards.
-    // False, with a reason in `error`, the configuration file as it was and
-    // what was running running again.
+    // writes the new bytes beside it, and only then stops every download
+    // and puts the new file in place; nothing is written to it afterwards.
+    // False, with a reason in `error` and the configuration file as it was;
+    // what ran or waited in a queue before is queued again.
     bool ImportConf(const wxString &file, wxString *error = nullptr);
     // Runs a command line without a shell, split as the toolkit splits it;
     // one of only blanks runs nothing. Never waits for it.
