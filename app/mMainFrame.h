@@ -304,9 +304,11 @@ private:
 public:
     // Copies the configuration file into `directory` as "Tarnvale.conf".
     bool ExportConf(const wxString &directory);
-    // Checks `file`, stops every download, backs the configuration file up
-    // and puts `file` in its place; nothing is written to it afterwards.
-    // False, with a reason in `error`, and the configuration file as it was.
+    // Checks `file` (its size and form), backs the configuration file up,
+    // writes the new bytes beside it, and only then stops every download
+    // and puts the new file in place; nothing is written to it afterwards.
+    // False, with a reason in `error` and the configuration file as it was;
+    // what ran or waited in a queue before is queued again.
     bool ImportConf(const wxString &file, wxString *error = nullptr);
     // Runs a command line without a shell, split as the toolkit splits it;
     // one of only blanks runs nothing. Never waits for it.
@@ -324,6 +326,8 @@ private:
     void OnDisconnect(wxCommandEvent &event);
     void OnExportConf(wxCommandEvent &event);
     void OnImportConf(wxCommandEvent &event);
+    // ImportConf's steps after the check, for bytes already checked.
+    bool InstallConf(const std::string &bytes, wxString *error);
     void OnSite(wxCommandEvent &event);
     void OnBug(wxCommandEvent &event);
     void OnDonate(wxCommandEvent &event);
