@@ -208,6 +208,11 @@ bool mConfiguration::ReplaceLocalFile(const std::string &bytes) {
     return true;
 }
 
+bool mConfiguration::IsSealed() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return !sealedPath.empty() && sealedPath == LocalFilePath();
+}
+
 bool mConfiguration::ReadText(const wxString &key, wxString *value) {
     return config->Read(key, value);
 }

@@ -67,6 +67,8 @@ public:
     // process writes to it (the program ends after an import). False, with
     // the local file as it was, when the copy fails.
     static bool ReplaceLocalFile(const std::string &bytes);
+    // True once an import has sealed the local file.
+    static bool IsSealed();
 
 private:
     // The first lock of the program's order: taken before the download

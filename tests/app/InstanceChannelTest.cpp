@@ -233,8 +233,7 @@ TEST(mInstanceChannel, AnUnansweredMessageIsRefusedInTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(INSTANCE_TIMEOUT_MS));
     RunEventsFor(100);
     ASSERT_TRUE(late);
-    late->Accept();
-    EXPECT_FALSE(late->Answered());
+    EXPECT_FALSE(late->Accept());
 }
 
 TEST(mInstanceChannel, SilentListenerStaleSocketAndNoSocket) {
