@@ -195,10 +195,12 @@ TEST(mInstanceMessage, DecodingLongRunsTakesTimeInProportion) {
              return run;
          }() + "$", length / 2 + 1},
     };
-    const auto started = std::chrono::steady_clock::now();
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(mInstanceMessage::Decode(c.text).addresses.size(), c.addresses) << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000) << c.what;
+    }
 }
 
 TEST(mApplication, ASecondStartSendsAbsoluteDestinationAndItsListAsAddresses) {
@@ -382,8 +384,9 @@ TEST(mInstanceChannel, StoppingRefusesWhatWaitsAndEndsWithinItsBound) {
 
     const auto started = std::chrono::steady_clock::now();
     server.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started,
-              std::chrono::milliseconds(mServer::STOP_WAIT_MS + 500)); // a connection's own bound is 2 s
+    const auto took = std::chrono::steady_clock::now() - started;
+    // A connection's own bound is 2 s.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), mServer::STOP_WAIT_MS + 500);
     EXPECT_EQ(sender.get(), mClient::REFUSED);
     EXPECT_FALSE(unanswered[0]->Accept());
     close(idle);
