@@ -99,7 +99,7 @@ bool mApplication::TakeInstance() {
             const wxString text =
                 _("Tarnvale is already running with this configuration file, but it does not answer.\n"
                   "Wait until it has closed, or close it, and start Tarnvale again.");
-            Report(last == mClient::REFUSED ? "the running instance refused the addresses (it is closing)"
+            Report(last == mClient::REFUSED ? "the running instance refused the addresses (closing, or too busy to answer)"
                                             : "the running instance did not answer");
             Report(text);
             wxMessageBox(text, _("Error..."), wxOK | wxICON_ERROR);
