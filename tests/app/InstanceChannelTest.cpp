@@ -110,6 +110,16 @@ struct Receiver {
     std::vector<mInstanceMessage> received;
 };
 
+// A server in a runtime directory of the test's own, with that receiver.
+class mInstanceChannelReceiver : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Create(socket)); }
+    RuntimeDir runtime;
+    const wxString socket = mInstanceSocketPath();
+    Receiver receiver;
+    mServer server{&receiver.handler};
+};
+
 mInstanceMessage MessageWith(const wxString &address) {
     mInstanceMessage message;
     message.addresses.Add(address);
@@ -295,14 +305,9 @@ TEST(mInstanceChannel, DeliversOnAcceptAndTellsARefusal) {
     EXPECT_EQ(received.size(), 1u);
 }
 
-TEST(mInstanceChannel, AMessageSentAgainIsTakenOnce) {
+TEST_F(mInstanceChannelReceiver, AMessageSentAgainIsTakenOnce) {
     // A sender that did not hear the answer sends the same message again:
     // it is told "delivered", and the addresses come once.
-    RuntimeDir runtime;
-    const wxString socket = mInstanceSocketPath();
-    Receiver receiver;
-    mServer server(&receiver.handler);
-    ASSERT_TRUE(server.Create(socket));
     const mInstanceMessage message = MessageWith("http://h/once");
     EXPECT_EQ(SendWhileRunning(socket, message), mClient::DELIVERED);
     EXPECT_EQ(SendWhileRunning(socket, message), mClient::DELIVERED);
@@ -312,12 +317,7 @@ TEST(mInstanceChannel, AMessageSentAgainIsTakenOnce) {
     EXPECT_EQ(receiver.received.size(), 2u);
 }
 
-TEST(mInstanceChannel, TenIdleConnectionsHoldUpNoSender) {
-    RuntimeDir runtime;
-    const wxString socket = mInstanceSocketPath();
-    Receiver receiver;
-    mServer server(&receiver.handler);
-    ASSERT_TRUE(server.Create(socket));
+TEST_F(mInstanceChannelReceiver, TenIdleConnectionsHoldUpNoSender) {
     std::vector<int> idle;
     for (int i = 0; i < 10; ++i)
         idle.push_back(ConnectTo(socket, i % 2 ? "NONE$" : "")); // silent, or half a message
@@ -327,23 +327,18 @@ TEST(mInstanceChannel, TenIdleConnectionsHoldUpNoSender) {
         close(fd);
 }
 
-TEST(mInstanceChannel, APausedInstanceTakesEachMessageOnce) {
+TEST_F(mInstanceChannelReceiver, APausedInstanceTakesEachMessageOnce) {
     // Three starts while the instance's GUI thread handles nothing for
     // longer than a sender waits; each tries again as a second start does.
     // Once it runs again, each address has come once and every start has
     // heard "delivered".
-    RuntimeDir runtime;
-    const wxString socket = mInstanceSocketPath();
-    Receiver receiver;
-    mServer server(&receiver.handler);
-    ASSERT_TRUE(server.Create(socket));
     std::vector<std::future<mClient::Result>> starts;
     for (int i = 0; i < 3; ++i)
-        starts.push_back(std::async(std::launch::async, [&socket, i] {
+        starts.push_back(std::async(std::launch::async, [path = socket, i] {
             const mInstanceMessage message = MessageWith(wxString::Format("http://h/%d", i));
             mClient::Result result = mClient::FAILED;
             for (int attempt = 0; attempt < 5 && result != mClient::DELIVERED; ++attempt) {
-                result = mClient::Send(socket, message);
+                result = mClient::Send(path, message);
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
             return result;
