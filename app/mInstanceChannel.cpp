@@ -308,13 +308,6 @@ bool mTakenMessages::Accept(mInstanceDelivery &delivery) {
 
 // ------------------------------------------------------------------ server
 
-bool mInstancePeerIsOwnUser(int connection) {
-    ucred peer;
-    socklen_t size = sizeof peer;
-    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-           peer.uid == getuid();
-}
-
 struct mServer::Shared {
     Shared(wxEvtHandler *handler, int wakeRead) : handler(handler), wakeRead(wakeRead) {}
     ~Shared() { close(wakeRead); }
@@ -372,11 +365,20 @@ private:
 
 namespace {
 
+// True when the peer of a connected Unix-domain socket runs as this
+// process's user.
+bool PeerIsOwnUser(int connection) {
+    ucred peer;
+    socklen_t size = sizeof peer;
+    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == getuid();
+}
+
 // One connection, on a thread of its own.
 void Serve(const std::shared_ptr<mServer::Shared> &shared, int connection, Clock::time_point arrival) {
     // The directory keeps others out already; the peer's credentials say so
     // once more for this one connection.
-    if (!mInstancePeerIsOwnUser(connection))
+    if (!PeerIsOwnUser(connection))
         return;
     // Counted from the arrival and shorter than the sender's wait, so that
     // an answer given is one heard.

@@ -57,7 +57,7 @@ class mClient {
 public:
     enum Result {
         DELIVERED,   // the running instance took the message
-        REFUSED,     // an instance answered but would not take it (closing)
+        REFUSED,     // an instance answered but would not take it (closing, or too busy to answer in time)
         NO_INSTANCE, // nobody listens (no socket, or a stale one)
         FAILED       // a listener that did not answer in time, or broke off
     };
@@ -107,10 +107,6 @@ public:
 private:
     std::deque<wxString> ids; // the latest ones, oldest first
 };
-
-// True when the peer of a connected Unix-domain socket runs as this
-// process's user.
-bool mInstancePeerIsOwnUser(int connection);
 
 // The running instance's side: listens on the socket on a thread of its own
 // and serves each connection on a thread of its own (from the same user
