@@ -284,7 +284,9 @@ void mMainFrame::UseStarter(std::unique_ptr<mAppStarter> replacement) { starter 
 
 int mMainFrame::LivePartThreads() { return mAppStarter::LiveThreads(); }
 
-bool mMainFrame::TakesHandOvers() const { return !IsClosing() && !mConfiguration::IsSealed(); }
+bool mMainFrame::TakesHandOvers() const {
+    return !IsClosing() && !closeDeferred && !mConfiguration::IsSealed();
+}
 
 bool mMainFrame::IsListed(const mDownloadFile *record) const {
     return PositionOf(record) >= 0;

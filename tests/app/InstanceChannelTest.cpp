@@ -537,6 +537,19 @@ TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
     EXPECT_FALSE(closing);
     EXPECT_FALSE(app.frame->IsModalOpen());
 
+    // A close waiting for a dialog takes none either; called off, it does.
+    wxDialog another(app.frame, wxID_ANY, "modal");
+    bool takesWhileDeferred = true;
+    RunModal(another, [&] {
+        app.frame->Close(false);
+        takesWhileDeferred = app.frame->TakesHandOvers();
+        script.Reply(wxID_NO); // the question, once the dialog has gone
+    });
+    RunEventsFor(3000, [&] { return script.Pending() == 0; });
+    EXPECT_FALSE(takesWhileDeferred);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(app.frame->TakesHandOvers());
+
     // An import has put its file in place, and the program ends after its
     // box: what came now would be taken only to be dropped.
     ASSERT_TRUE(mConfiguration::ReplaceLocalFile("[config]\n"));
