@@ -91,7 +91,8 @@ wait_for 300 cmp -s "$work/handed-over.bin" "$work/out/handed-over.bin" || fail 
 wait_for 300 cmp -s "$work/while-modal.bin" "$work/out/while-modal.bin" || fail "the deferred address was not fetched"
 
 # 3b. Paused (SIGSTOP) for longer than a sender waits: three starts at once
-#     each hand over and end with status 0 once it runs again.
+#     each hand over and end with status 0 once it runs again, and it offers
+#     each address once: three dialogs, one after the other (each cancelled).
 kill -STOP "$app"
 pids=
 for i in 1 2 3; do
@@ -101,6 +102,16 @@ done
 sleep 4
 kill -CONT "$app"
 for pid in $pids; do ended 150 "$pid"; done
+offered=
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    wait_for 30 has_window 'Add new download' || break
+    dialog=$(visible 'Add new download')
+    case " $offered " in *" $dialog "*) ;; *) offered="$offered $dialog" ;; esac
+    focus_key "$dialog" alt+c || true
+    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' | grep -qx $dialog" ||
+        true
+done
+[ "$(echo $offered | wc -w)" = 3 ] || fail "offered $(echo $offered | wc -w) times for three addresses"
 
 # 4. Killed, it leaves its socket behind: the next start becomes the instance.
 kill -9 "$app"
