@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -77,6 +78,16 @@ HeldStarter::HeldStarter(AppWindow &app)
 
 mDownloadThread *HeldStarter::NewPartThread(mDownloadFile *record, int index) {
     return new HeldThread(record, index, app, go);
+}
+
+bool PressButton(wxWindow &window, int id) {
+    auto *button = wxDynamicCast(window.FindWindow(id), wxButton);
+    if (!button || !button->IsShown())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return true;
 }
 
 wxString MakeSourceFile(const wxString &name, size_t size) {

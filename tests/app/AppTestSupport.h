@@ -50,6 +50,10 @@ private:
     AppWindow &app;
 };
 
+// Presses the button `id` inside `window` as a click on it would (its own
+// click event, from the button); false when the window holds no such button.
+bool PressButton(wxWindow &window, int id);
+
 // A file of `size` bytes of a repeating pattern in the test's home.
 wxString MakeSourceFile(const wxString &name, size_t size);
 std::string FileBytes(const wxString &path);
