@@ -556,3 +556,16 @@ TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
     EXPECT_FALSE(app.frame->IsClosing());
     EXPECT_FALSE(app.frame->TakesHandOvers());
 }
+
+// A signal's close comes queued: from the signal on, no hand-over is taken.
+TEST(mMainFrame, TakesNoHandOverOnceASignalAskedForTheClose) {
+    AppWindow app;
+    wxWeakRef<mMainFrame> frame(app.frame);
+    EXPECT_TRUE(app.frame->TakesHandOvers());
+    app.frame->CloseOnSignal();
+    EXPECT_FALSE(app.frame->TakesHandOvers());
+    RunEventsFor(5000, [&] { return !frame; });
+    EXPECT_FALSE(frame);
+    if (!frame)
+        app.frame = nullptr;
+}
