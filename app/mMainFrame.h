@@ -115,6 +115,10 @@ public:
     // window goes: a hand-over from a second start is refused then, and the
     // second start tries again, so nothing is taken that the close would lose.
     bool IsClosing() const { return closeState != CLOSE_OPEN; }
+    // False while closing, while a close waits for a dialog or is asked for
+    // without confirmation, and once an import has sealed the configuration
+    // (the program ends then): a hand-over would be taken only to be lost.
+    bool TakesHandOvers() const;
     // True while a modal dialog or box of the program is open, or a wait
     // under an application-modal progress dialog runs.
     bool IsModalOpen() const;
