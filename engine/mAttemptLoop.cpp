@@ -72,6 +72,17 @@ bool mAttemptLoop::HasDirectories() {
     return false;
 }
 
+bool mAttemptLoop::HasPassword() {
+    // A password the keyring did not give is a reference: never sent. A
+    // stop while the keyring asks is seen by the attempt.
+    mDownloadFile *record = part.downloadFile;
+    if (record->ResolvePassword([this] { return part.IsStopped(); }) || part.IsStopped())
+        return true;
+    part.PrintMessage(_("The password of this download is not in the keyring.\n"), HTMLERROR);
+    record->abortDownload = true;
+    return false;
+}
+
 wxLongLong_t mAttemptLoop::ResumePosition() {
     mDownloadFile *record = part.downloadFile;
     wxLongLong_t position;
@@ -219,7 +230,7 @@ void mAttemptLoop::Run() {
     const mProxySettings proxy = part.options->GetProxy();
     part.useProxy = proxy.use;
 
-    bool giveUp = (index == 0 && !HasDirectories()) || (part.useProxy && !BuildProxy(proxy));
+    bool giveUp = (index == 0 && (!HasDirectories() || !HasPassword())) || (part.useProxy && !BuildProxy(proxy));
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);

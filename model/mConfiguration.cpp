@@ -319,3 +319,12 @@ wxString mUnprotectSecret(const wxString &stored) {
                                               bytes.GetDataLen());
     return plain.empty() && bytes.GetDataLen() != 0 ? stored : plain;
 }
+
+bool mResolveSecret(const wxString &value, wxString *plain, const std::function<bool()> &stopped) {
+    wxString key;
+    if (!KeyringKey(value, &key)) {
+        *plain = value;
+        return true;
+    }
+    return mSecretStore::LookupUnlocking(key, plain, stopped);
+}

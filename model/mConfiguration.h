@@ -4,6 +4,7 @@
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,10 +103,16 @@ long mLeadingLong(const wxString &text);
 // when it holds that secret already), and an empty secret forgets it.
 // A reference the keyring cannot resolve is read as it stands and stored
 // again unchanged, so a keyring that is away for one run loses nothing.
-// Both may block for a round trip to the keyring; its lock is the innermost
-// (mSecretStore), so any of the program's locks may be held meanwhile.
+// Both may block for a round trip to the keyring, bounded and without its
+// unlock prompt; its lock is the innermost (mSecretStore), so any of the
+// program's locks may be held meanwhile.
 wxString mProtectSecret(const wxString &plain, const wxString &previous = wxString());
 wxString mUnprotectSecret(const wxString &stored);
+// For a worker about to use a value that mUnprotectSecret gave: one that is
+// still a reference is looked up again, the keyring's unlock prompt allowed
+// (mSecretStore::LookupUnlocking: no lock may be held); false when the
+// keyring does not give its secret. Any other value is the secret itself.
+bool mResolveSecret(const wxString &value, wxString *plain, const std::function<bool()> &stopped);
 // Removes the keyring item a stored value names, if it names one.
 void mForgetSecret(const wxString &stored);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -25,7 +26,7 @@ const SecretSchema *Schema() {
     return &schema;
 }
 
-// Everything below is under this lock.
+// The flags and the memory below are under this lock.
 std::mutex &Lock() {
     static std::mutex lock;
     return lock;
@@ -48,16 +49,18 @@ bool SessionBusKnown() {
     return runtime != nullptr && *runtime != '\0' && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
 }
 
-void MarkUnavailable(const char *why) {
+// A status line, not a message box: it comes at start-up, from any thread,
+// and nothing waits for an answer to it.
+void MarkUnavailable(const wxString &why) {
     unavailable = true;
     if (toldUnavailable)
         return;
     toldUnavailable = true;
     wxString message = _("No keyring (Secret Service) answers: passwords are kept in the configuration file in "
                          "protected form.");
-    if (why != nullptr && *why != '\0')
-        message += " (" + wxString::FromUTF8(why) + ")";
-    wxLogMessage("%s", message);
+    if (!why.empty())
+        message += " (" + why + ")";
+    wxLogGeneric(wxLOG_Status, "%s", message);
 }
 
 // True when the store may be asked; says once why not.
@@ -65,7 +68,7 @@ bool Usable() {
     if (unavailable)
         return false;
     if (!SessionBusKnown()) {
-        MarkUnavailable(nullptr);
+        MarkUnavailable(wxString());
         return false;
     }
     return true;
@@ -74,6 +77,111 @@ bool Usable() {
 std::string Utf8(const wxString &text) {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
+}
+
+// One asynchronous keyring call, run in a main context of its own on the
+// calling thread (as libsecret's blocking calls do), so that it can be
+// cancelled: when its time is up, or when `stopped` says so.
+class BoundedCall {
+public:
+    BoundedCall(int seconds, std::function<bool()> stopped = {})
+        : context(g_main_context_new()), cancellable(g_cancellable_new()),
+          deadline(g_get_monotonic_time() + seconds * G_TIME_SPAN_SECOND), stopped(std::move(stopped)) {
+        g_main_context_push_thread_default(context);
+    }
+    ~BoundedCall() {
+        if (result != nullptr)
+            g_object_unref(result);
+        g_main_context_pop_thread_default(context);
+        g_object_unref(cancellable);
+        g_main_context_unref(context);
+    }
+    BoundedCall(const BoundedCall &) = delete;
+    BoundedCall &operator=(const BoundedCall &) = delete;
+
+    GCancellable *Cancellable() const { return cancellable; }
+    static void Done(GObject *, GAsyncResult *answer, gpointer self) {
+        static_cast<BoundedCall *>(self)->result = G_ASYNC_RESULT(g_object_ref(answer));
+    }
+
+    // The call's result, once it came; a cancelled call ends with an error.
+    GAsyncResult *Wait() {
+        GSource *tick = g_timeout_source_new(100);
+        g_source_set_callback(tick, &BoundedCall::Tick, this, nullptr);
+        g_source_attach(tick, context);
+        while (result == nullptr)
+            g_main_context_iteration(context, TRUE);
+        g_source_destroy(tick);
+        g_source_unref(tick);
+        return result;
+    }
+    bool TimedOut() const { return timedOut; }
+
+private:
+    static gboolean Tick(gpointer self) {
+        BoundedCall *call = static_cast<BoundedCall *>(self);
+        if (g_cancellable_is_cancelled(call->cancellable))
+            return G_SOURCE_CONTINUE;
+        call->timedOut = g_get_monotonic_time() >= call->deadline;
+        if (call->timedOut || (call->stopped && call->stopped()))
+            g_cancellable_cancel(call->cancellable);
+        return G_SOURCE_CONTINUE;
+    }
+
+    GMainContext *context;
+    GCancellable *cancellable;
+    GAsyncResult *result = nullptr;
+    const gint64 deadline;
+    const std::function<bool()> stopped;
+    bool timedOut = false;
+};
+
+// Why a call failed, for the log: its error, or the time it was given.
+wxString Failure(const BoundedCall &call, const GError *error) {
+    if (call.TimedOut())
+        return wxString::Format(_("no answer within %d seconds"), mSecretStore::CALL_SECONDS);
+    return error != nullptr ? wxString::FromUTF8(error->message) : wxString();
+}
+
+// The first secret among the items a search found; items of a locked
+// keyring carry none unless the search unlocked them.
+bool SecretOfItems(GList *items, std::string *secret) {
+    for (GList *item = items; item != nullptr; item = item->next) {
+        SecretValue *value = secret_item_get_secret(SECRET_ITEM(item->data));
+        if (value == nullptr)
+            continue;
+        const gchar *text = secret_value_get_text(value);
+        const bool found = text != nullptr;
+        if (found)
+            *secret = text;
+        secret_value_unref(value);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+enum class Found { SECRET, NONE, FAILED };
+
+// Searches the keyring for the item of `key`; `unlock` lets the service
+// show its unlock prompt for a locked keyring.
+Found Search(const std::string &key, bool unlock, BoundedCall &call, std::string *secret, wxString *why) {
+    GHashTable *attributes = secret_attributes_build(Schema(), "key", key.c_str(), nullptr);
+    const SecretSearchFlags flags =
+        unlock ? static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK)
+               : SECRET_SEARCH_LOAD_SECRETS;
+    secret_service_search(nullptr, Schema(), attributes, flags, call.Cancellable(), &BoundedCall::Done, &call);
+    g_hash_table_unref(attributes);
+    GError *error = nullptr;
+    GList *items = secret_service_search_finish(nullptr, call.Wait(), &error);
+    if (error != nullptr) {
+        *why = Failure(call, error);
+        g_error_free(error);
+        return Found::FAILED;
+    }
+    const bool found = SecretOfItems(items, secret);
+    g_list_free_full(items, g_object_unref);
+    return found ? Found::SECRET : Found::NONE;
 }
 
 } // namespace
@@ -86,11 +194,12 @@ bool mSecretStore::Store(const wxString &key, const wxString &secret) {
         return true;
     if (!Usable())
         return false;
+    BoundedCall call(CALL_SECONDS);
+    secret_password_store(Schema(), SECRET_COLLECTION_DEFAULT, "Tarnvale password", s.c_str(), call.Cancellable(),
+                          &BoundedCall::Done, &call, "key", k.c_str(), nullptr);
     GError *error = nullptr;
-    const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Tarnvale password",
-                                                       s.c_str(), nullptr, &error, "key", k.c_str(), nullptr);
-    if (!stored) {
-        MarkUnavailable(error ? error->message : nullptr);
+    if (!secret_password_store_finish(call.Wait(), &error)) {
+        MarkUnavailable(Failure(call, error));
         if (error)
             g_error_free(error);
         return false;
@@ -109,18 +218,44 @@ bool mSecretStore::Lookup(const wxString &key, wxString *secret) {
     }
     if (!Usable())
         return false;
-    GError *error = nullptr;
-    gchar *found = secret_password_lookup_sync(Schema(), nullptr, &error, "key", k.c_str(), nullptr);
-    if (error != nullptr) {
-        MarkUnavailable(error->message);
-        g_error_free(error);
-        return false;
+    BoundedCall call(CALL_SECONDS);
+    std::string found;
+    wxString why;
+    switch (Search(k, false, call, &found, &why)) {
+    case Found::FAILED: MarkUnavailable(why); return false;
+    case Found::NONE: return false;
+    case Found::SECRET: break;
     }
-    if (found == nullptr)
+    known[k] = found;
+    *secret = wxString::FromUTF8(found.data(), found.size());
+    return true;
+}
+
+bool mSecretStore::LookupUnlocking(const wxString &key, wxString *secret, const std::function<bool()> &stopped) {
+    const std::string k = Utf8(key);
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        const auto it = known.find(k);
+        if (it != known.end()) {
+            *secret = wxString::FromUTF8(it->second.data(), it->second.size());
+            return true;
+        }
+        if (!Usable())
+            return false;
+    }
+    // Unlocked: the prompt may wait for the user as long as it takes.
+    BoundedCall call(PROMPT_SECONDS, stopped);
+    std::string found;
+    wxString why;
+    const Found answer = Search(k, true, call, &found, &why);
+    std::lock_guard<std::mutex> guard(Lock());
+    // A prompt left unanswered or a stop says nothing about the service.
+    if (answer == Found::FAILED && !g_cancellable_is_cancelled(call.Cancellable()))
+        MarkUnavailable(why);
+    if (answer != Found::SECRET)
         return false;
     known[k] = found;
-    *secret = wxString::FromUTF8(found);
-    secret_password_free(found);
+    *secret = wxString::FromUTF8(found.data(), found.size());
     return true;
 }
 
@@ -130,10 +265,12 @@ void mSecretStore::Forget(const wxString &key) {
     known.erase(k);
     if (!Usable())
         return;
+    BoundedCall call(CALL_SECONDS);
+    secret_password_clear(Schema(), call.Cancellable(), &BoundedCall::Done, &call, "key", k.c_str(), nullptr);
     GError *error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "key", k.c_str(), nullptr);
+    secret_password_clear_finish(call.Wait(), &error);
     if (error != nullptr) {
-        MarkUnavailable(error->message);
+        MarkUnavailable(Failure(call, error));
         g_error_free(error);
     }
 }

@@ -289,3 +289,20 @@ TEST_F(AttemptLoop, ARecordWithoutADestinationIsRefused) {
     }
     wxSetWorkingDirectory(before);
 }
+
+// A password that the keyring did not give at load is the reference to its
+// item (the test process has no keyring): the download fails before any
+// connection, so the reference is never sent as the password.
+TEST_F(AttemptLoop, APasswordNotInTheKeyringFailsTheDownload) {
+    WriteBytes(dir + "/src.bin", PatternBytes(1000));
+    mUrlList *urls = new mUrlList;
+    urls->Append(new mUrlName("file://" + dir + "/src.bin"));
+    const wxString out = MakeTestDir("out");
+    record = harness.list.NewDownloadRegister(urls, out, "", -1, 1, "bob", "{TVK1}0123456789abcdef0123456789abcdef",
+                                              "", "", "", 0, 0, 0);
+    Rerun();
+    EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << Log();
+    EXPECT_EQ(Log(), "The password of this download is not in the keyring.\n");
+    EXPECT_FALSE(FileExists(out + "/src.bin"));
+    EXPECT_FALSE(FileExists(out + "/.src.bin.tarnvale0"));
+}
