@@ -76,6 +76,7 @@ private:
 
     std::unique_lock<std::recursive_mutex> guard;
     std::unique_ptr<wxFileConfig> config;
+    bool writable = true; // false: something other than a file is in the way
 };
 
 // A whole file's bytes; false (quietly) when it cannot be read to its end.
