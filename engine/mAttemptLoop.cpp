@@ -10,6 +10,7 @@
 #include "engine/mPartTransfer.h"
 #include "engine/mSplitRule.h"
 #include "engine/mUnsupportedConnection.h"
+#include "model/mConfiguration.h"
 #include "model/mConstants.h"
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
@@ -56,7 +57,15 @@ bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
         part.downloadFile->abortDownload = true;
         return false;
     }
-    part.proxyAuthorization = proxy.authString;
+    // As a password: an authorization the keyring did not give is never sent.
+    wxString authorization;
+    if (!mResolveSecret(proxy.authString, &authorization, [this] { return part.IsStopped(); }) &&
+        !part.IsStopped()) {
+        part.PrintMessage(_("The proxy's authorization is not in the keyring.\n"), HTMLERROR);
+        part.downloadFile->abortDownload = true;
+        return false;
+    }
+    part.proxyAuthorization = authorization;
     return true;
 }
 

@@ -51,8 +51,7 @@ bool SessionBusKnown() {
 
 // A status line, not a message box: it comes at start-up, from any thread,
 // and nothing waits for an answer to it.
-void MarkUnavailable(const wxString &why) {
-    unavailable = true;
+void TellUnavailable(const wxString &why) {
     if (toldUnavailable)
         return;
     toldUnavailable = true;
@@ -61,6 +60,11 @@ void MarkUnavailable(const wxString &why) {
     if (!why.empty())
         message += " (" + why + ")";
     wxLogGeneric(wxLOG_Status, "%s", message);
+}
+
+void MarkUnavailable(const wxString &why) {
+    unavailable = true;
+    TellUnavailable(why);
 }
 
 // True when the store may be asked; says once why not.
@@ -161,6 +165,29 @@ bool SecretOfItems(GList *items, std::string *secret) {
     return false;
 }
 
+enum class Keyring { OPEN, LOCKED, FAILED };
+
+// Whether a new item can go to the default keyring without its unlock
+// prompt (storing into a locked or missing one would show it).
+Keyring DefaultKeyring(BoundedCall &call, wxString *why) {
+    secret_collection_for_alias(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.Cancellable(),
+                                &BoundedCall::Done, &call);
+    GError *error = nullptr;
+    SecretCollection *collection = secret_collection_for_alias_finish(call.Wait(), &error);
+    if (error != nullptr) {
+        *why = Failure(call, error);
+        g_error_free(error);
+        return Keyring::FAILED;
+    }
+    const bool open = collection != nullptr && !secret_collection_get_locked(collection);
+    if (collection != nullptr)
+        g_object_unref(collection);
+    if (open)
+        return Keyring::OPEN;
+    *why = _("the keyring is locked");
+    return Keyring::LOCKED;
+}
+
 enum class Found { SECRET, NONE, FAILED };
 
 // Searches the keyring for the item of `key`; `unlock` lets the service
@@ -194,6 +221,18 @@ bool mSecretStore::Store(const wxString &key, const wxString &secret) {
         return true;
     if (!Usable())
         return false;
+    wxString why;
+    {
+        BoundedCall check(CALL_SECONDS);
+        const Keyring keyring = DefaultKeyring(check, &why);
+        // A locked keyring may be unlocked later: only a failure is final.
+        if (keyring == Keyring::FAILED)
+            MarkUnavailable(why);
+        else if (keyring == Keyring::LOCKED)
+            TellUnavailable(why);
+        if (keyring != Keyring::OPEN)
+            return false;
+    }
     BoundedCall call(CALL_SECONDS);
     secret_password_store(Schema(), SECRET_COLLECTION_DEFAULT, "Tarnvale password", s.c_str(), call.Cancellable(),
                           &BoundedCall::Done, &call, "key", k.c_str(), nullptr);

@@ -16,9 +16,10 @@
 //
 // Threads: any. Store, Lookup and Forget are serialised by the store's own
 // lock, the innermost of all (taken under the configuration lock, never the
-// other way round); each waits at most CALL_SECONDS for the session bus and
-// never shows the desktop's unlock prompt: an item in a locked keyring is
-// not found. Only LookupUnlocking may prompt; it holds no lock meanwhile.
+// other way round); each waits at most CALL_SECONDS for the session bus.
+// Lookup and Store never ask for the desktop's unlock prompt: an item in a
+// locked keyring is not found. Only LookupUnlocking asks for it; it holds
+// no lock meanwhile.
 class mSecretStore {
 public:
     // The bound of one call that shows no prompt.
@@ -27,7 +28,8 @@ public:
     static constexpr int PROMPT_SECONDS = 120;
 
     // Keeps `secret` under `key`, replacing what the key held. False when no
-    // Secret Service took it.
+    // Secret Service took it, or when the default keyring is locked (said
+    // once; the store stays usable, the keyring may be unlocked later).
     static bool Store(const wxString &key, const wxString &secret);
 
     // The secret kept under `key`; false when the keyring holds none or no
