@@ -20,7 +20,11 @@ enum { CONFIG_READ = 4, CONFIG_WRITE = 5 };
 // modal dialog or a yield.
 //
 // Every instance has environment expansion off ("$" in a value round-trips)
-// and creates the file with mode 0600: it holds credentials.
+// and creates the file with mode 0600: it holds credentials. The file is
+// read in whatever encoding it was written in and written back in UTF-8,
+// through a symbolic link in its place; a file with lines that cannot be
+// read is copied to "<file>.unreadable" first, and something other than a
+// regular file in its place is never written.
 class mConfiguration {
 public:
     mConfiguration();

@@ -88,7 +88,7 @@ std::string Utf8(const wxString &text) {
 // cancelled: when its time is up, or when `stopped` says so.
 class BoundedCall {
 public:
-    BoundedCall(int seconds, std::function<bool()> stopped = {})
+    explicit BoundedCall(int seconds, std::function<bool()> stopped = {})
         : context(g_main_context_new()), cancellable(g_cancellable_new()),
           deadline(g_get_monotonic_time() + seconds * G_TIME_SPAN_SECOND), stopped(std::move(stopped)) {
         g_main_context_push_thread_default(context);
@@ -163,6 +163,20 @@ bool SecretOfItems(GList *items, std::string *secret) {
             return true;
     }
     return false;
+}
+
+// What this process learnt for `key` already, if anything.
+bool Remembered(const std::string &key, wxString *secret) {
+    const auto it = known.find(key);
+    if (it == known.end())
+        return false;
+    *secret = wxString::FromUTF8(it->second.data(), it->second.size());
+    return true;
+}
+
+void Remember(const std::string &key, const std::string &found, wxString *secret) {
+    known[key] = found;
+    *secret = wxString::FromUTF8(found.data(), found.size());
 }
 
 enum class Keyring { OPEN, LOCKED, FAILED };
@@ -250,11 +264,8 @@ bool mSecretStore::Store(const wxString &key, const wxString &secret) {
 bool mSecretStore::Lookup(const wxString &key, wxString *secret) {
     std::lock_guard<std::mutex> guard(Lock());
     const std::string k = Utf8(key);
-    const auto it = known.find(k);
-    if (it != known.end()) {
-        *secret = wxString::FromUTF8(it->second.data(), it->second.size());
+    if (Remembered(k, secret))
         return true;
-    }
     if (!Usable())
         return false;
     BoundedCall call(CALL_SECONDS);
@@ -265,8 +276,7 @@ bool mSecretStore::Lookup(const wxString &key, wxString *secret) {
     case Found::NONE: return false;
     case Found::SECRET: break;
     }
-    known[k] = found;
-    *secret = wxString::FromUTF8(found.data(), found.size());
+    Remember(k, found, secret);
     return true;
 }
 
@@ -274,15 +284,12 @@ bool mSecretStore::LookupUnlocking(const wxString &key, wxString *secret, const 
     const std::string k = Utf8(key);
     {
         std::lock_guard<std::mutex> guard(Lock());
-        const auto it = known.find(k);
-        if (it != known.end()) {
-            *secret = wxString::FromUTF8(it->second.data(), it->second.size());
+        if (Remembered(k, secret))
             return true;
-        }
         if (!Usable())
             return false;
     }
-    // Unlocked: the prompt may wait for the user as long as it takes.
+    // Without the store's lock: the prompt may wait for the user.
     BoundedCall call(PROMPT_SECONDS, stopped);
     std::string found;
     wxString why;
@@ -293,8 +300,7 @@ bool mSecretStore::LookupUnlocking(const wxString &key, wxString *secret, const 
         MarkUnavailable(why);
     if (answer != Found::SECRET)
         return false;
-    known[k] = found;
-    *secret = wxString::FromUTF8(found.data(), found.size());
+    Remember(k, found, secret);
     return true;
 }
 
