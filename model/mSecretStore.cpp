@@ -85,59 +85,81 @@ std::string Utf8(const wxString &text) {
 
 // One asynchronous keyring call, run in a main context of its own on the
 // calling thread (as libsecret's blocking calls do), so that it can be
-// cancelled: when its time is up, or when `stopped` says so.
+// cancelled: when its time is up, or when `stopped` says so. A call that
+// does not end within GRACE_SECONDS of its cancellation (libsecret loses
+// some cancelled prompts) is left behind: its state is never freed, so a
+// late answer finds it intact, and Wait gives null.
 class BoundedCall {
 public:
     explicit BoundedCall(int seconds, std::function<bool()> stopped = {})
-        : context(g_main_context_new()), cancellable(g_cancellable_new()),
+        : state(new State{g_main_context_new(), g_cancellable_new(), nullptr}),
           deadline(g_get_monotonic_time() + seconds * G_TIME_SPAN_SECOND), stopped(std::move(stopped)) {
-        g_main_context_push_thread_default(context);
+        g_main_context_push_thread_default(state->context);
     }
     ~BoundedCall() {
-        if (result != nullptr)
-            g_object_unref(result);
-        g_main_context_pop_thread_default(context);
-        g_object_unref(cancellable);
-        g_main_context_unref(context);
+        g_main_context_pop_thread_default(state->context);
+        if (abandoned)
+            return;
+        if (state->result != nullptr)
+            g_object_unref(state->result);
+        g_object_unref(state->cancellable);
+        g_main_context_unref(state->context);
+        delete state;
     }
     BoundedCall(const BoundedCall &) = delete;
     BoundedCall &operator=(const BoundedCall &) = delete;
 
-    GCancellable *Cancellable() const { return cancellable; }
-    static void Done(GObject *, GAsyncResult *answer, gpointer self) {
-        static_cast<BoundedCall *>(self)->result = G_ASYNC_RESULT(g_object_ref(answer));
+    GCancellable *Cancellable() const { return state->cancellable; }
+    gpointer Answer() const { return state; }
+    static void Done(GObject *, GAsyncResult *answer, gpointer state) {
+        static_cast<State *>(state)->result = G_ASYNC_RESULT(g_object_ref(answer));
     }
 
-    // The call's result, once it came; a cancelled call ends with an error.
+    // The call's result, once it came (a cancelled call ends with an
+    // error); null when the call was left behind.
     GAsyncResult *Wait() {
         GSource *tick = g_timeout_source_new(100);
         g_source_set_callback(tick, &BoundedCall::Tick, this, nullptr);
-        g_source_attach(tick, context);
-        while (result == nullptr)
-            g_main_context_iteration(context, TRUE);
+        g_source_attach(tick, state->context);
+        while (state->result == nullptr && !abandoned)
+            g_main_context_iteration(state->context, TRUE);
         g_source_destroy(tick);
         g_source_unref(tick);
-        return result;
+        return state->result;
     }
     bool TimedOut() const { return timedOut; }
+    bool Cancelled() const { return g_cancellable_is_cancelled(state->cancellable); }
 
 private:
+    static constexpr int GRACE_SECONDS = 2;
+
+    struct State {
+        GMainContext *context;
+        GCancellable *cancellable;
+        GAsyncResult *result;
+    };
+
     static gboolean Tick(gpointer self) {
         BoundedCall *call = static_cast<BoundedCall *>(self);
-        if (g_cancellable_is_cancelled(call->cancellable))
+        const gint64 now = g_get_monotonic_time();
+        if (call->Cancelled()) {
+            call->abandoned = now >= call->cancelledAt + GRACE_SECONDS * G_TIME_SPAN_SECOND;
             return G_SOURCE_CONTINUE;
-        call->timedOut = g_get_monotonic_time() >= call->deadline;
-        if (call->timedOut || (call->stopped && call->stopped()))
-            g_cancellable_cancel(call->cancellable);
+        }
+        call->timedOut = now >= call->deadline;
+        if (call->timedOut || (call->stopped && call->stopped())) {
+            call->cancelledAt = now;
+            g_cancellable_cancel(call->state->cancellable);
+        }
         return G_SOURCE_CONTINUE;
     }
 
-    GMainContext *context;
-    GCancellable *cancellable;
-    GAsyncResult *result = nullptr;
+    State *state;
     const gint64 deadline;
     const std::function<bool()> stopped;
+    gint64 cancelledAt = 0;
     bool timedOut = false;
+    bool abandoned = false;
 };
 
 // Why a call failed, for the log: its error, or the time it was given.
@@ -185,12 +207,14 @@ enum class Keyring { OPEN, LOCKED, FAILED };
 // prompt (storing into a locked or missing one would show it).
 Keyring DefaultKeyring(BoundedCall &call, wxString *why) {
     secret_collection_for_alias(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.Cancellable(),
-                                &BoundedCall::Done, &call);
+                                &BoundedCall::Done, call.Answer());
+    GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    SecretCollection *collection = secret_collection_for_alias_finish(call.Wait(), &error);
-    if (error != nullptr) {
+    SecretCollection *collection = result ? secret_collection_for_alias_finish(result, &error) : nullptr;
+    if (result == nullptr || error != nullptr) {
         *why = Failure(call, error);
-        g_error_free(error);
+        if (error != nullptr)
+            g_error_free(error);
         return Keyring::FAILED;
     }
     const bool open = collection != nullptr && !secret_collection_get_locked(collection);
@@ -211,13 +235,15 @@ Found Search(const std::string &key, bool unlock, BoundedCall &call, std::string
     const SecretSearchFlags flags =
         unlock ? static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK)
                : SECRET_SEARCH_LOAD_SECRETS;
-    secret_service_search(nullptr, Schema(), attributes, flags, call.Cancellable(), &BoundedCall::Done, &call);
+    secret_service_search(nullptr, Schema(), attributes, flags, call.Cancellable(), &BoundedCall::Done, call.Answer());
     g_hash_table_unref(attributes);
+    GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    GList *items = secret_service_search_finish(nullptr, call.Wait(), &error);
-    if (error != nullptr) {
+    GList *items = result ? secret_service_search_finish(nullptr, result, &error) : nullptr;
+    if (result == nullptr || error != nullptr) {
         *why = Failure(call, error);
-        g_error_free(error);
+        if (error != nullptr)
+            g_error_free(error);
         return Found::FAILED;
     }
     const bool found = SecretOfItems(items, secret);
@@ -249,9 +275,10 @@ bool mSecretStore::Store(const wxString &key, const wxString &secret) {
     }
     BoundedCall call(CALL_SECONDS);
     secret_password_store(Schema(), SECRET_COLLECTION_DEFAULT, "Tarnvale password", s.c_str(), call.Cancellable(),
-                          &BoundedCall::Done, &call, "key", k.c_str(), nullptr);
+                          &BoundedCall::Done, call.Answer(), "key", k.c_str(), nullptr);
+    GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    if (!secret_password_store_finish(call.Wait(), &error)) {
+    if (result == nullptr || !secret_password_store_finish(result, &error)) {
         MarkUnavailable(Failure(call, error));
         if (error)
             g_error_free(error);
@@ -296,7 +323,7 @@ bool mSecretStore::LookupUnlocking(const wxString &key, wxString *secret, const 
     const Found answer = Search(k, true, call, &found, &why);
     std::lock_guard<std::mutex> guard(Lock());
     // A prompt left unanswered or a stop says nothing about the service.
-    if (answer == Found::FAILED && !g_cancellable_is_cancelled(call.Cancellable()))
+    if (answer == Found::FAILED && !call.Cancelled())
         MarkUnavailable(why);
     if (answer != Found::SECRET)
         return false;
@@ -311,12 +338,15 @@ void mSecretStore::Forget(const wxString &key) {
     if (!Usable())
         return;
     BoundedCall call(CALL_SECONDS);
-    secret_password_clear(Schema(), call.Cancellable(), &BoundedCall::Done, &call, "key", k.c_str(), nullptr);
+    secret_password_clear(Schema(), call.Cancellable(), &BoundedCall::Done, call.Answer(), "key", k.c_str(), nullptr);
+    GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    secret_password_clear_finish(call.Wait(), &error);
-    if (error != nullptr) {
+    if (result != nullptr)
+        secret_password_clear_finish(result, &error);
+    if (result == nullptr || error != nullptr) {
         MarkUnavailable(Failure(call, error));
-        g_error_free(error);
+        if (error != nullptr)
+            g_error_free(error);
     }
 }
 

@@ -1,6 +1,7 @@
-// A Secret Service that never answers: it owns the service's name on the
-// session bus and swallows every call made to it. Prints "ready" once the
-// name is its own, then runs until it is killed.
+// A Secret Service that never answers: it owns the service's name (or the
+// name given as its argument) on the session bus and swallows every call
+// made to it. Prints "ready" once the name is its own, then runs until it is
+// killed.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -26,7 +27,8 @@ void Lost(GDBusConnection *, const gchar *, gpointer loop) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const char *name = argc > 1 ? argv[1] : "org.freedesktop.secrets";
     GError *error = nullptr;
     GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus == nullptr) {
@@ -35,7 +37,7 @@ int main() {
     }
     g_dbus_connection_add_filter(bus, &Swallow, nullptr, nullptr);
     GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
-    g_bus_own_name_on_connection(bus, "org.freedesktop.secrets", G_BUS_NAME_OWNER_FLAGS_NONE, &Owned, &Lost, loop,
+    g_bus_own_name_on_connection(bus, name, G_BUS_NAME_OWNER_FLAGS_NONE, &Owned, &Lost, loop,
                                  nullptr);
     g_main_loop_run(loop);
     return 2;

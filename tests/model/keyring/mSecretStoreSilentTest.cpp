@@ -5,6 +5,7 @@
 #include "model/mDownloadList.h"
 #include "model/mSecretStore.h"
 #include "support/TestHome.h"
+#include "SilentOwner.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -14,9 +15,6 @@
 #include <functional>
 #include <vector>
 #include <cstdlib>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,27 +50,9 @@ protected:
         const char *bus = std::getenv("TARNVALE_TEST_SESSION_BUS");
         ASSERT_NE(bus, nullptr) << "run under dbus-run-session";
         setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        owner = fork();
-        ASSERT_GE(owner, 0);
-        if (owner == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execl(TARNVALE_SILENT_SECRET_SERVICE, TARNVALE_SILENT_SECRET_SERVICE, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char ready[8] = {};
-        ASSERT_EQ(read(out[0], ready, 6), 6) << "the silent service did not start";
-        close(out[0]);
-        ASSERT_STREQ(ready, "ready\n");
+        StartSilentOwner("org.freedesktop.secrets", &owner);
     }
-    static void TearDownTestSuite() {
-        if (owner > 0) {
-            kill(owner, SIGTERM);
-            waitpid(owner, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { StopSilentOwner(&owner); }
     void SetUp() override { mSecretStore::Reset(); }
 };
 
