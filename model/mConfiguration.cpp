@@ -154,7 +154,7 @@ bool MayWriteTo(const wxString &path) {
 class ParseReport : public wxLog {
 public:
     ParseReport() : previous(Install(this)) {}
-    ~ParseReport() override { Install(previous); }
+    ~ParseReport() override { Restore(); }
     void DoLogRecord(wxLogLevel level, const wxString &text, const wxLogRecordInfo &) override {
         records.emplace_back(level, text);
     }
@@ -166,7 +166,7 @@ public:
     }
     // Hands what was said to the log it would have gone to.
     void Pass() {
-        Install(previous);
+        Restore();
         for (const auto &record : records)
             wxLogGeneric(record.first, "%s", record.second);
         records.clear();
@@ -176,8 +176,16 @@ private:
     static wxLog *Install(wxLog *target) {
         return wxThread::IsMain() ? wxLog::SetActiveTarget(target) : wxLog::SetThreadActiveTarget(target);
     }
+    // Once only: a second restore would drop the target the toolkit may
+    // have made meanwhile.
+    void Restore() {
+        if (installed)
+            Install(previous);
+        installed = false;
+    }
 
     wxLog *previous;
+    bool installed = true;
     std::vector<std::pair<wxLogLevel, wxString>> records;
 };
 

@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+// The calls by item path: they set up no proxy per item or collection.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ std::mutex &Lock() {
 
 bool unavailable = false;
 bool toldUnavailable = false;
+bool answered = false; // the service answered the first ping
 // What this process stored or looked up already, so a record written again
 // with the same password costs no round trip to the keyring.
 std::map<std::string, std::string> known;
@@ -67,6 +70,31 @@ void MarkUnavailable(const wxString &why) {
     TellUnavailable(why);
 }
 
+// Whether the service answers a ping within the bound. Asked before
+// libsecret's first call: a call to a service that never answers would have
+// to be cancelled, and GIO loses memory on every cancelled set-up.
+bool Answers(wxString *why) {
+    GError *error = nullptr;
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GVariant *reply = nullptr;
+    if (bus != nullptr) {
+        reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                            "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                            G_DBUS_CALL_FLAGS_NONE, mSecretStore::CALL_SECONDS * 1000, nullptr, &error);
+        g_object_unref(bus);
+    }
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        return true;
+    }
+    *why = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
+               ? wxString::Format(_("no answer within %d seconds"), mSecretStore::CALL_SECONDS)
+               : wxString::FromUTF8(error ? error->message : "");
+    if (error != nullptr)
+        g_error_free(error);
+    return false;
+}
+
 // True when the store may be asked; says once why not.
 bool Usable() {
     if (unavailable)
@@ -75,6 +103,12 @@ bool Usable() {
         MarkUnavailable(wxString());
         return false;
     }
+    wxString why;
+    if (!answered && !Answers(&why)) {
+        MarkUnavailable(why);
+        return false;
+    }
+    answered = true;
     return true;
 }
 
@@ -123,12 +157,23 @@ public:
         g_source_attach(tick, state->context);
         while (state->result == nullptr && !abandoned)
             g_main_context_iteration(state->context, TRUE);
+        // What the call left queued (the end of its proxies' set-up) runs
+        // too, else it would never be freed.
+        while (!abandoned && g_main_context_iteration(state->context, FALSE))
+            ;
         g_source_destroy(tick);
         g_source_unref(tick);
         return state->result;
     }
     bool TimedOut() const { return timedOut; }
     bool Cancelled() const { return g_cancellable_is_cancelled(state->cancellable); }
+    // Ready for the next call of the same bound, once a result was read.
+    void Next() {
+        if (abandoned || state->result == nullptr)
+            return;
+        g_object_unref(state->result);
+        state->result = nullptr;
+    }
 
 private:
     static constexpr int GRACE_SECONDS = 2;
@@ -169,24 +214,6 @@ wxString Failure(const BoundedCall &call, const GError *error) {
     return error != nullptr ? wxString::FromUTF8(error->message) : wxString();
 }
 
-// The first secret among the items a search found; items of a locked
-// keyring carry none unless the search unlocked them.
-bool SecretOfItems(GList *items, std::string *secret) {
-    for (GList *item = items; item != nullptr; item = item->next) {
-        SecretValue *value = secret_item_get_secret(SECRET_ITEM(item->data));
-        if (value == nullptr)
-            continue;
-        const gchar *text = secret_value_get_text(value);
-        const bool found = text != nullptr;
-        if (found)
-            *secret = text;
-        secret_value_unref(value);
-        if (found)
-            return true;
-    }
-    return false;
-}
-
 // What this process learnt for `key` already, if anything.
 bool Remembered(const std::string &key, wxString *secret) {
     const auto it = known.find(key);
@@ -201,26 +228,59 @@ void Remember(const std::string &key, const std::string &found, wxString *secret
     *secret = wxString::FromUTF8(found.data(), found.size());
 }
 
+// Ends a call's step that failed: why, for the log.
+template <class T> T Failed(const BoundedCall &call, GError *error, wxString *why, T value) {
+    *why = Failure(call, error);
+    if (error != nullptr)
+        g_error_free(error);
+    return value;
+}
+
+// The session's Secret Service, which libsecret sets up once and keeps.
+SecretService *Service(BoundedCall &call, wxString *why) {
+    secret_service_get(SECRET_SERVICE_OPEN_SESSION, call.Cancellable(), &BoundedCall::Done, call.Answer());
+    GAsyncResult *result = call.Wait();
+    GError *error = nullptr;
+    SecretService *service = result ? secret_service_get_finish(result, &error) : nullptr;
+    call.Next();
+    return service != nullptr ? service : Failed<SecretService *>(call, error, why, nullptr);
+}
+
 enum class Keyring { OPEN, LOCKED, FAILED };
 
 // Whether a new item can go to the default keyring without its unlock
 // prompt (storing into a locked or missing one would show it).
-Keyring DefaultKeyring(BoundedCall &call, wxString *why) {
-    secret_collection_for_alias(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.Cancellable(),
-                                &BoundedCall::Done, call.Answer());
+Keyring DefaultKeyring(SecretService *service, BoundedCall &call, wxString *why) {
+    secret_service_read_alias_dbus_path(service, SECRET_COLLECTION_DEFAULT, call.Cancellable(), &BoundedCall::Done,
+                                        call.Answer());
     GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    SecretCollection *collection = result ? secret_collection_for_alias_finish(result, &error) : nullptr;
-    if (result == nullptr || error != nullptr) {
-        *why = Failure(call, error);
-        if (error != nullptr)
-            g_error_free(error);
-        return Keyring::FAILED;
+    gchar *path = result ? secret_service_read_alias_dbus_path_finish(service, result, &error) : nullptr;
+    call.Next();
+    if (result == nullptr || error != nullptr)
+        return Failed(call, error, why, Keyring::FAILED);
+    bool locked = true;
+    if (path != nullptr) {
+        GDBusProxy *proxy = G_DBUS_PROXY(service);
+        g_dbus_connection_call(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), path,
+                               "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
+                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, call.Cancellable(),
+                               &BoundedCall::Done, call.Answer());
+        g_free(path);
+        result = call.Wait();
+        GVariant *reply = result ? g_dbus_connection_call_finish(g_dbus_proxy_get_connection(proxy), result, &error)
+                                 : nullptr;
+        call.Next();
+        if (reply == nullptr)
+            return Failed(call, error, why, Keyring::FAILED);
+        GVariant *value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        locked = !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
     }
-    const bool open = collection != nullptr && !secret_collection_get_locked(collection);
-    if (collection != nullptr)
-        g_object_unref(collection);
-    if (open)
+    if (!locked)
         return Keyring::OPEN;
     *why = _("the keyring is locked");
     return Keyring::LOCKED;
@@ -228,27 +288,63 @@ Keyring DefaultKeyring(BoundedCall &call, wxString *why) {
 
 enum class Found { SECRET, NONE, FAILED };
 
-// Searches the keyring for the item of `key`; `unlock` lets the service
-// show its unlock prompt for a locked keyring.
-Found Search(const std::string &key, bool unlock, BoundedCall &call, std::string *secret, wxString *why) {
+// The secret of the first unlocked item that `key` names; items of a locked
+// keyring are left alone (opening them would show the unlock prompt).
+Found SearchUnlocked(const std::string &key, BoundedCall &call, std::string *secret, wxString *why) {
+    SecretService *service = Service(call, why);
+    if (service == nullptr)
+        return Found::FAILED;
     GHashTable *attributes = secret_attributes_build(Schema(), "key", key.c_str(), nullptr);
-    const SecretSearchFlags flags =
-        unlock ? static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK)
-               : SECRET_SEARCH_LOAD_SECRETS;
-    secret_service_search(nullptr, Schema(), attributes, flags, call.Cancellable(), &BoundedCall::Done, call.Answer());
+    secret_service_search_for_dbus_paths(service, Schema(), attributes, call.Cancellable(), &BoundedCall::Done,
+                                         call.Answer());
     g_hash_table_unref(attributes);
     GAsyncResult *result = call.Wait();
     GError *error = nullptr;
-    GList *items = result ? secret_service_search_finish(nullptr, result, &error) : nullptr;
-    if (result == nullptr || error != nullptr) {
-        *why = Failure(call, error);
-        if (error != nullptr)
-            g_error_free(error);
-        return Found::FAILED;
+    gchar **unlocked = nullptr, **locked = nullptr;
+    const bool searched =
+        result && secret_service_search_for_dbus_paths_finish(service, result, &unlocked, &locked, &error);
+    call.Next();
+    g_strfreev(locked);
+    Found found = Found::NONE;
+    if (!searched) {
+        found = Failed(call, error, why, Found::FAILED);
+    } else if (unlocked != nullptr && unlocked[0] != nullptr) {
+        secret_service_get_secret_for_dbus_path(service, unlocked[0], call.Cancellable(), &BoundedCall::Done,
+                                                call.Answer());
+        result = call.Wait();
+        SecretValue *value = result ? secret_service_get_secret_for_dbus_path_finish(service, result, &error) : nullptr;
+        call.Next();
+        const gchar *text = value ? secret_value_get_text(value) : nullptr;
+        if (text != nullptr) {
+            *secret = text;
+            found = Found::SECRET;
+        } else if (result == nullptr || error != nullptr) {
+            found = Failed(call, error, why, Found::FAILED);
+        }
+        if (value != nullptr)
+            secret_value_unref(value);
     }
-    const bool found = SecretOfItems(items, secret);
-    g_list_free_full(items, g_object_unref);
-    return found ? Found::SECRET : Found::NONE;
+    g_strfreev(unlocked);
+    g_object_unref(service);
+    return found;
+}
+
+// The secret `key` names, unlocking its keyring with the desktop's prompt
+// when it is locked.
+Found SearchUnlocking(const std::string &key, BoundedCall &call, std::string *secret, wxString *why) {
+    secret_password_lookup(Schema(), call.Cancellable(), &BoundedCall::Done, call.Answer(), "key", key.c_str(),
+                           nullptr);
+    GAsyncResult *result = call.Wait();
+    GError *error = nullptr;
+    gchar *found = result ? secret_password_lookup_finish(result, &error) : nullptr;
+    call.Next();
+    if (result == nullptr || error != nullptr)
+        return Failed(call, error, why, Found::FAILED);
+    if (found == nullptr)
+        return Found::NONE;
+    *secret = found;
+    secret_password_free(found);
+    return Found::SECRET;
 }
 
 } // namespace
@@ -264,7 +360,10 @@ bool mSecretStore::Store(const wxString &key, const wxString &secret) {
     wxString why;
     {
         BoundedCall check(CALL_SECONDS);
-        const Keyring keyring = DefaultKeyring(check, &why);
+        SecretService *service = Service(check, &why);
+        const Keyring keyring = service ? DefaultKeyring(service, check, &why) : Keyring::FAILED;
+        if (service != nullptr)
+            g_object_unref(service);
         // A locked keyring may be unlocked later: only a failure is final.
         if (keyring == Keyring::FAILED)
             MarkUnavailable(why);
@@ -298,7 +397,7 @@ bool mSecretStore::Lookup(const wxString &key, wxString *secret) {
     BoundedCall call(CALL_SECONDS);
     std::string found;
     wxString why;
-    switch (Search(k, false, call, &found, &why)) {
+    switch (SearchUnlocked(k, call, &found, &why)) {
     case Found::FAILED: MarkUnavailable(why); return false;
     case Found::NONE: return false;
     case Found::SECRET: break;
@@ -320,7 +419,7 @@ bool mSecretStore::LookupUnlocking(const wxString &key, wxString *secret, const 
     BoundedCall call(PROMPT_SECONDS, stopped);
     std::string found;
     wxString why;
-    const Found answer = Search(k, true, call, &found, &why);
+    const Found answer = SearchUnlocking(k, call, &found, &why);
     std::lock_guard<std::mutex> guard(Lock());
     // A prompt left unanswered or a stop says nothing about the service.
     if (answer == Found::FAILED && !call.Cancelled())
@@ -364,5 +463,6 @@ void mSecretStore::Reset() {
     std::lock_guard<std::mutex> guard(Lock());
     unavailable = false;
     toldUnavailable = false;
+    answered = false;
     known.clear();
 }

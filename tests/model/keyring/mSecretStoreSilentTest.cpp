@@ -91,8 +91,8 @@ TEST_F(SilentKeyring, EveryCallGivesUpWithinSecondsAndFallsBack) {
 }
 
 // The list loads within seconds; the password the keyring did not give
-// stays a reference, and the part thread's second look ends with a stop.
-TEST_F(SilentKeyring, TheListLoadsWithinSecondsAndAStopEndsTheSecondLook) {
+// stays a reference, and the part thread's second look gives none either.
+TEST_F(SilentKeyring, TheListLoadsWithinSecondsAndThePasswordStaysAReference) {
     WriteTextFile(TestConfigPath(), "[files]\n[files/inprogress]\n[files/inprogress/a.iso]\n"
                                     "url1=ftp://127.0.0.1/a.iso\nuser=bob\npassword=" + REFERENCE + "\n");
     mDownloadList list;
@@ -102,9 +102,7 @@ TEST_F(SilentKeyring, TheListLoadsWithinSecondsAndAStopEndsTheSecondLook) {
     mDownloadFile *record = list.GetFirst()->GetData();
     EXPECT_EQ(record->GetPassword(), REFERENCE);
 
-    mSecretStore::Reset(); // as if the load had found the keyring locked
-    const auto start = std::chrono::steady_clock::now();
-    const auto stopped = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500); };
-    EXPECT_LT(SecondsOf([&] { EXPECT_FALSE(record->ResolvePassword(stopped)); }), 2.0);
+    mSecretStore::Reset(); // the part thread asks as if for the first time
+    EXPECT_LT(SecondsOf([&] { EXPECT_FALSE(record->ResolvePassword([] { return false; })); }), BOUND_SECONDS);
     EXPECT_EQ(record->GetPassword(), REFERENCE);
 }
