@@ -1,6 +1,7 @@
 #include "model/mConfiguration.h"
 #include "model/mSecretStore.h"
 #include "model/mConstants.h"
+#include "support/LogTexts.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -101,26 +102,10 @@ TEST(mConfiguration, SecretsAreStoredProtectedAndPlainOnesStillRead) {
         EXPECT_EQ(mUnprotectSecret(plain), plain) << plain;
 }
 
-namespace {
-
-// Counts what reaches the toolkit's log while it lives.
-class CountingLog : public wxLog {
-public:
-    CountingLog() : previous(wxLog::SetActiveTarget(this)) {}
-    ~CountingLog() override { wxLog::SetActiveTarget(previous); }
-    void DoLogTextAtLevel(wxLogLevel, const wxString &text) override { texts.Add(text); }
-    wxArrayString texts;
-
-private:
-    wxLog *previous;
-};
-
-} // namespace
-
 TEST(mConfiguration, WithoutAKeyringSecretsKeepTheProtectedFormAndTheLogSaysSoOnce) {
     // The test process has no session bus (PrepareTestProcess).
     mSecretStore::Reset();
-    CountingLog log;
+    LogTexts log;
     const wxString first = mProtectSecret("s3cret");
     const wxString second = mProtectSecret("other", first);
     EXPECT_TRUE(first.StartsWith("{TV1}")) << first;
@@ -128,6 +113,7 @@ TEST(mConfiguration, WithoutAKeyringSecretsKeepTheProtectedFormAndTheLogSaysSoOn
     EXPECT_EQ(mUnprotectSecret(second), "other");
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].Find("keyring"), wxNOT_FOUND) << log.texts[0];
+    EXPECT_EQ(log.levels[0], wxLOG_Status); // a status line, never a box
     // A keyring reference that cannot be resolved loses nothing: it is read
     // and stored again as it stands.
     const wxString reference = "{TVK1}0123456789abcdef0123456789abcdef";
@@ -220,7 +206,7 @@ TEST(mConfiguration, ALinkedFileIsWrittenThroughTheLink) {
 // behind: no temporary files beside it, a message once.
 TEST(mConfiguration, ADirectoryInPlaceOfTheFileLeavesNoTemporaryFiles) {
     ASSERT_TRUE(wxMkdir(TestConfigPath()));
-    CountingLog log;
+    LogTexts log;
     for (int i = 0; i < 5; ++i)
         mConfiguration::Configurations(CONFIG_WRITE, "attempts", i);
     wxArrayString left;
@@ -238,7 +224,7 @@ TEST(mConfiguration, AFileWithUnreadableLinesIsKeptBeforeItIsWritten) {
     unmarked.erase(0, 2);
     PutBytes(TestConfigPath(), unmarked);
     {
-        CountingLog log;
+        LogTexts log;
         mConfiguration::Configurations(CONFIG_WRITE, "language", 1);
         EXPECT_EQ(FileBytes(TestConfigPath() + ".unreadable"), unmarked);
         ASSERT_FALSE(log.texts.empty());

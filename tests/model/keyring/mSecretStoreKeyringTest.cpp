@@ -6,8 +6,9 @@
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
 #include "model/mSecretStore.h"
+#include "support/LogTexts.h"
 #include "support/TestHome.h"
-#include "SilentOwner.h"
+#include "TestBus.h"
 
 #include <gtest/gtest.h>
 #include <wx/base64.h>
@@ -38,10 +39,7 @@ std::string keyringDir;
 class Keyring : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The bus of dbus-run-session, hidden by the test main.
-        const char *bus = std::getenv("TARNVALE_TEST_SESSION_BUS");
-        ASSERT_NE(bus, nullptr) << "run under dbus-run-session";
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+        UseTestSessionBus();
         char pattern[] = "/tmp/tarnvale-keyring-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         keyringDir = pattern;
@@ -189,20 +187,6 @@ TEST_F(Keyring, TheProxyAuthorizationLivesInTheKeyring) {
     EXPECT_EQ(loaded.GetProxy().authString, "Basic dXNlcjpwYXNz");
 }
 
-namespace {
-
-class Texts : public wxLog {
-public:
-    Texts() : previous(wxLog::SetActiveTarget(this)) {}
-    ~Texts() override { wxLog::SetActiveTarget(previous); }
-    void DoLogTextAtLevel(wxLogLevel, const wxString &text) override { texts.Add(text); }
-    wxArrayString texts;
-
-private:
-    wxLog *previous;
-};
-
-} // namespace
 
 // Last of the suite: it leaves the keyring locked (unlocking it again needs
 // the desktop's prompt), with a prompter that never answers. Nothing but the
@@ -220,7 +204,7 @@ TEST_F(Keyring, ALockedKeyringIsUnlockedOnlyByThePartThreadsSecondLook) {
                           "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
               0);
     mSecretStore::Reset();
-    Texts log;
+    LogTexts log;
     const auto start = std::chrono::steady_clock::now();
     const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     EXPECT_EQ(mUnprotectSecret(reference), reference);

@@ -4,8 +4,9 @@
 #include "model/mConfiguration.h"
 #include "model/mDownloadList.h"
 #include "model/mSecretStore.h"
+#include "support/LogTexts.h"
 #include "support/TestHome.h"
-#include "SilentOwner.h"
+#include "TestBus.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -29,27 +30,10 @@ template <class Call> double SecondsOf(Call call) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class StatusLog : public wxLog {
-public:
-    StatusLog() : previous(wxLog::SetActiveTarget(this)) {}
-    ~StatusLog() override { wxLog::SetActiveTarget(previous); }
-    void DoLogTextAtLevel(wxLogLevel level, const wxString &text) override {
-        levels.push_back(level);
-        texts.Add(text);
-    }
-    std::vector<wxLogLevel> levels;
-    wxArrayString texts;
-
-private:
-    wxLog *previous;
-};
-
 class SilentKeyring : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char *bus = std::getenv("TARNVALE_TEST_SESSION_BUS");
-        ASSERT_NE(bus, nullptr) << "run under dbus-run-session";
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+        UseTestSessionBus();
         StartSilentOwner("org.freedesktop.secrets", &owner);
     }
     static void TearDownTestSuite() { StopSilentOwner(&owner); }
@@ -79,7 +63,7 @@ TEST_F(SilentKeyring, EveryCallGivesUpWithinSecondsAndFallsBack) {
     };
     for (const Case &c : cases) {
         mSecretStore::Reset();
-        StatusLog log;
+        LogTexts log;
         EXPECT_LT(SecondsOf(c.call), BOUND_SECONDS) << c.name;
         // Once failed, the store asks no more.
         EXPECT_LT(SecondsOf([] { mProtectSecret("again"); }), 1.0) << c.name;

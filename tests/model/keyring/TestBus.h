@@ -1,11 +1,21 @@
-#ifndef TARNVALE_TESTS_MODEL_KEYRING_SILENTOWNER_H
-#define TARNVALE_TESTS_MODEL_KEYRING_SILENTOWNER_H
+#ifndef TARNVALE_TESTS_MODEL_KEYRING_TESTBUS_H
+#define TARNVALE_TESTS_MODEL_KEYRING_TESTBUS_H
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Points this process at the bus of dbus-run-session, which the test main
+// hides from every other test.
+inline void UseTestSessionBus() {
+    const char *bus = std::getenv("TARNVALE_TEST_SESSION_BUS");
+    ASSERT_NE(bus, nullptr) << "run under dbus-run-session";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+}
 
 // Starts the silent service (SilentSecretService.cpp) for a bus name on the
 // session bus of DBUS_SESSION_BUS_ADDRESS and waits until it owns the name.
