@@ -10,6 +10,7 @@
 #include "engine/mPartTransfer.h"
 #include "engine/mSplitRule.h"
 #include "engine/mUnsupportedConnection.h"
+#include "model/mConfiguration.h"
 #include "model/mConstants.h"
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
@@ -56,7 +57,15 @@ bool mAttemptLoop::BuildProxy(const mProxySettings &proxy) {
         part.downloadFile->abortDownload = true;
         return false;
     }
-    part.proxyAuthorization = proxy.authString;
+    // As a password: an authorization the keyring did not give is never sent.
+    wxString authorization;
+    if (!mResolveSecret(proxy.authString, &authorization, [this] { return part.IsStopped(); }) &&
+        !part.IsStopped()) {
+        part.PrintMessage(_("The proxy's authorization is not in the keyring.\n"), HTMLERROR);
+        part.downloadFile->abortDownload = true;
+        return false;
+    }
+    part.proxyAuthorization = authorization;
     return true;
 }
 
@@ -68,6 +77,17 @@ bool mAttemptLoop::HasDirectories() {
         return true;
     part.PrintMessage(_("The download has no destination directory: choose one in its properties.\n"),
                       HTMLERROR);
+    record->abortDownload = true;
+    return false;
+}
+
+bool mAttemptLoop::HasPassword() {
+    // A password the keyring did not give is a reference: never sent. A
+    // stop while the keyring asks is seen by the attempt.
+    mDownloadFile *record = part.downloadFile;
+    if (record->ResolvePassword([this] { return part.IsStopped(); }) || part.IsStopped())
+        return true;
+    part.PrintMessage(_("The password of this download is not in the keyring.\n"), HTMLERROR);
     record->abortDownload = true;
     return false;
 }
@@ -219,7 +239,7 @@ void mAttemptLoop::Run() {
     const mProxySettings proxy = part.options->GetProxy();
     part.useProxy = proxy.use;
 
-    bool giveUp = (index == 0 && !HasDirectories()) || (part.useProxy && !BuildProxy(proxy));
+    bool giveUp = (index == 0 && (!HasDirectories() || !HasPassword())) || (part.useProxy && !BuildProxy(proxy));
     while (!giveUp) {
         bool continueAtOnce = false;
         int result = Attempt(&continueAtOnce);

@@ -40,6 +40,9 @@ private:
     // Part 0: false, the download failed, when a stored record names no
     // destination (or part-file) directory.
     bool HasDirectories();
+    // Part 0: false, the download failed, when its password is a keyring
+    // reference that the keyring does not resolve.
+    bool HasPassword();
     // One attempt; continueAtOnce is set when a follow-up moved the download
     // elsewhere (no attempt counted, no pause).
     int Attempt(bool *continueAtOnce);

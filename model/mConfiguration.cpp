@@ -5,9 +5,11 @@
 #include "model/mStagedFile.h"
 
 #include <wx/base64.h>
+#include <wx/convauto.h>
 #include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/thread.h>
 #include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -20,6 +22,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,122 @@ FileSignature keptSignature;
 // The local file that an import put in place; "" until then.
 wxString sealedPath;
 
+bool WriteFileInPlace(const wxString &target, const std::string &bytes);
+
+// Reads what the file was ever written in (a byte-order mark says UTF-16 or
+// UTF-32, else UTF-8, else the locale's encoding) and always writes UTF-8
+// without a mark: a file written back in the encoding it was read in, with
+// its mark gone, would not be read again.
+class ReadAnyWriteUtf8 : public wxMBConv {
+public:
+    size_t ToWChar(wchar_t *dst, size_t dstLen, const char *src, size_t srcLen = wxNO_LEN) const override {
+        return reading.ToWChar(dst, dstLen, src, srcLen);
+    }
+    size_t FromWChar(char *dst, size_t dstLen, const wchar_t *src, size_t srcLen = wxNO_LEN) const override {
+        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+    }
+    wxMBConv *Clone() const override { return new ReadAnyWriteUtf8; }
+
+private:
+    wxConvAuto reading;
+};
+
+// The file that writes go to: the target of a link in place of the local
+// file (a link's own path would be replaced by a regular file). A link
+// whose target does not exist yet names the file to create.
+wxString WrittenPath(const wxString &local) {
+    wxString path = local;
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.fn_str(), target, sizeof target - 1);
+        if (n < 0)
+            break;
+        target[n] = '\0';
+        const wxString next = wxString(target, *wxConvFileName);
+        path = next.StartsWith("/") ? next : wxFileName(path).GetPath() + "/" + next;
+    }
+    return path;
+}
+
+// Whether the access may write `path` back: not when something other than
+// a regular file stands there (the rename over it would fail and leave the
+// temporary file behind). Says so once per path.
+bool MayWriteTo(const wxString &path) {
+    struct stat st;
+    if (stat(path.fn_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    static wxString told;
+    if (told != path) {
+        told = path;
+        wxLogError(_("The configuration file %s is not a regular file: nothing is saved to it."), path);
+    }
+    return false;
+}
+
+// Collects what the toolkit says while it reads the file, on this thread
+// (the main thread has no target of its own in the toolkit).
+class ParseReport : public wxLog {
+public:
+    ParseReport() : previous(Install(this)) {}
+    ~ParseReport() override { Restore(); }
+    void DoLogRecord(wxLogLevel level, const wxString &text, const wxLogRecordInfo &) override {
+        records.emplace_back(level, text);
+    }
+    bool HasErrors() const {
+        for (const auto &record : records)
+            if (record.first <= wxLOG_Warning)
+                return true;
+        return false;
+    }
+    // Hands what was said to the log it would have gone to.
+    void Pass() {
+        Restore();
+        for (const auto &record : records)
+            wxLogGeneric(record.first, "%s", record.second);
+        records.clear();
+    }
+
+private:
+    static wxLog *Install(wxLog *target) {
+        return wxThread::IsMain() ? wxLog::SetActiveTarget(target) : wxLog::SetThreadActiveTarget(target);
+    }
+    // Once only: a second restore would drop the target the toolkit may
+    // have made meanwhile.
+    void Restore() {
+        if (installed)
+            Install(previous);
+        installed = false;
+    }
+
+    wxLog *previous;
+    bool installed = true;
+    std::vector<std::pair<wxLogLevel, wxString>> records;
+};
+
+// A file with lines the toolkit could not read is kept as it was, once,
+// before anything is written over it: its records may sit in those lines.
+void KeepUnreadableCopy(const wxString &path) {
+    const wxString copy = path + ".unreadable";
+    std::string bytes, kept;
+    if (!mReadFileBytes(path, &bytes))
+        return;
+    if (mReadFileBytes(copy, &kept)) {
+        if (kept != bytes)
+            wxLogWarning(_("The configuration file %s has lines that cannot be read; %s holds an earlier "
+                           "copy and is kept."),
+                         path, copy);
+        return;
+    }
+    if (WriteFileInPlace(copy, bytes))
+        wxLogWarning(_("The configuration file %s has lines that cannot be read; a copy of it as it was is "
+                       "kept in %s."),
+                     path, copy);
+    else
+        wxLogError(_("The configuration file %s has lines that cannot be read, and no copy of it could be "
+                     "made in %s."),
+                   path, copy);
+}
+
 } // namespace
 
 mConfiguration::mConfiguration() : guard(Lock()) {
@@ -116,15 +236,32 @@ mConfiguration::mConfiguration() : guard(Lock()) {
     }
     delete keptConfig;
     keptConfig = nullptr;
-    config = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), wxString(), wxString(),
-                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    const wxString written = WrittenPath(LocalFilePath());
+    {
+        ParseReport report;
+        config = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), written, wxString(),
+                                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
+                                                ReadAnyWriteUtf8());
+        const bool unreadable = report.HasErrors();
+        report.Pass();
+        if (unreadable)
+            KeepUnreadableCopy(written);
+    }
     config->SetExpandEnvVars(false);
     config->SetUmask(0077);
+    writable = MayWriteTo(written);
+    if (!writable)
+        config->DisableAutoSave();
 }
 
 mConfiguration::~mConfiguration() {
     if (IsSealed()) {
         config.reset(); // it has no file: what was written goes nowhere
+        --accessDepth;
+        return;
+    }
+    if (!writable) {
+        config.reset();
         --accessDepth;
         return;
     }
@@ -351,4 +488,13 @@ wxString mUnprotectSecret(const wxString &stored) {
     const wxString plain = wxString::FromUTF8(static_cast<const char *>(bytes.GetData()),
                                               bytes.GetDataLen());
     return plain.empty() && bytes.GetDataLen() != 0 ? stored : plain;
+}
+
+bool mResolveSecret(const wxString &value, wxString *plain, const std::function<bool()> &stopped) {
+    wxString key;
+    if (!KeyringKey(value, &key)) {
+        *plain = value;
+        return true;
+    }
+    return mSecretStore::LookupUnlocking(key, plain, stopped);
 }

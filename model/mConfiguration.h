@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +23,11 @@ enum { CONFIG_READ = 4, CONFIG_WRITE = 5 };
 // modal dialog or a yield.
 //
 // Every instance has environment expansion off ("$" in a value round-trips)
-// and creates the file with mode 0600: it holds credentials.
+// and creates the file with mode 0600: it holds credentials. The file is
+// read in whatever encoding it was written in and written back in UTF-8,
+// through a symbolic link in its place; a file with lines that cannot be
+// read is copied to "<file>.unreadable" first, and something other than a
+// regular file in its place is never written.
 class mConfiguration {
 public:
     mConfiguration();
@@ -87,6 +92,7 @@ private:
 
     std::unique_lock<std::recursive_mutex> guard;
     std::unique_ptr<wxFileConfig> config;
+    bool writable = true; // false: something other than a file is in the way
 };
 
 // A whole file's bytes; false (quietly) when it cannot be read to its end.
@@ -114,10 +120,16 @@ long mLeadingLong(const wxString &text);
 // when it holds that secret already), and an empty secret forgets it.
 // A reference the keyring cannot resolve is read as it stands and stored
 // again unchanged, so a keyring that is away for one run loses nothing.
-// Both may block for a round trip to the keyring; its lock is the innermost
-// (mSecretStore), so any of the program's locks may be held meanwhile.
+// Both may block for a round trip to the keyring, bounded and without its
+// unlock prompt; its lock is the innermost (mSecretStore), so any of the
+// program's locks may be held meanwhile.
 wxString mProtectSecret(const wxString &plain, const wxString &previous = wxString());
 wxString mUnprotectSecret(const wxString &stored);
+// For a worker about to use a value that mUnprotectSecret gave: one that is
+// still a reference is looked up again, the keyring's unlock prompt allowed
+// (mSecretStore::LookupUnlocking: no lock may be held); false when the
+// keyring does not give its secret. Any other value is the secret itself.
+bool mResolveSecret(const wxString &value, wxString *plain, const std::function<bool()> &stopped);
 // Removes the keyring item a stored value names, if it names one.
 void mForgetSecret(const wxString &stored);
 

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -134,6 +135,11 @@ public:
     wxString GetComments() const;
     wxString GetUser() const;
     wxString GetPassword() const;
+    // For the part thread about to log in: a password that the load could
+    // not take from the keyring is asked for once more (mResolveSecret) and
+    // kept in memory when found. False when it stays a reference: such a
+    // download has no password to send. Call it without locks.
+    bool ResolvePassword(const std::function<bool()> &stopped);
     wxString GetContentType() const;
     wxString GetCommand() const;
     wxString GetMD5() const;

@@ -186,6 +186,19 @@ void mDownloadFile::RemoveListItemFromDisk() {
     MarkRemoveAsPending(false);
 }
 
+bool mDownloadFile::ResolvePassword(const std::function<bool()> &stopped) {
+    const wxString stored = GetPassword();
+    wxString plain;
+    if (!mResolveSecret(stored, &plain, stopped))
+        return false;
+    if (plain != stored) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (password == stored) // unless the user typed another meanwhile
+            password = plain;
+    }
+    return true;
+}
+
 void mDownloadList::LoadDownloadListFromDisk() {
     mConfiguration config;
     std::lock_guard<std::recursive_mutex> guard(listLock);
@@ -247,6 +260,8 @@ void mDownloadList::LoadDownloadListFromDisk() {
             if (url->IsComplete())
                 urls->Append(url.release());
         }
+        // Bounded and without the unlock prompt; outside the record's lock.
+        const wxString password = mUnprotectSecret(read.Text(PASSWORD_REG));
         {
             std::lock_guard<std::mutex> recordGuard(record->lock);
             record->name = groupName;
@@ -262,7 +277,7 @@ void mDownloadList::LoadDownloadListFromDisk() {
             record->startDateTime = LoadedMoment(read.Seconds(START_REG));
             record->finishedDateTime = LoadedMoment(read.Seconds(END_REG));
             record->user = read.Text(USER_REG);
-            record->password = mUnprotectSecret(read.Text(PASSWORD_REG));
+            record->password = password;
             record->urlList = std::move(urls);
         }
         record->urlCursor = 0;

@@ -289,3 +289,35 @@ TEST_F(AttemptLoop, ARecordWithoutADestinationIsRefused) {
     }
     wxSetWorkingDirectory(before);
 }
+
+// A password or a proxy authorization that the keyring did not give at load
+// is the reference to its item (the test process has no keyring): the
+// download fails before any connection, so the reference is never sent.
+TEST_F(AttemptLoop, ASecretNotInTheKeyringFailsTheDownload) {
+    const wxString reference = "{TVK1}0123456789abcdef0123456789abcdef";
+    WriteBytes(dir + "/src.bin", PatternBytes(1000));
+    struct Case {
+        wxString password, authorization, log;
+    } cases[] = {
+        {reference, "", "The password of this download is not in the keyring.\n"},
+        {"", reference, "The proxy's authorization is not in the keyring.\n"},
+    };
+    for (const Case &c : cases) {
+        mProxySettings proxy;
+        proxy.use = !c.authorization.empty();
+        proxy.server = "127.0.0.1";
+        proxy.port = "3128";
+        proxy.authString = c.authorization;
+        harness.options.SetProxy(proxy);
+        mUrlList *urls = new mUrlList;
+        urls->Append(new mUrlName("file://" + dir + "/src.bin"));
+        const wxString out = MakeTestDir("out");
+        record = harness.list.NewDownloadRegister(urls, out, "", -1, 1, "bob", c.password, "", "", "", 0, 0, 0);
+        Rerun();
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << Log();
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_FALSE(FileExists(out + "/src.bin")) << c.log;
+        EXPECT_FALSE(FileExists(out + "/.src.bin.tarnvale0")) << c.log;
+        harness.list.RemoveDownloadRegister(record);
+    }
+}

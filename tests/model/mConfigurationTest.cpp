@@ -2,13 +2,16 @@
 #include "model/mSecretStore.h"
 #include "model/mConstants.h"
 #include "model/mStagedFile.h"
+#include "support/LogTexts.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -100,26 +103,10 @@ TEST(mConfiguration, SecretsAreStoredProtectedAndPlainOnesStillRead) {
         EXPECT_EQ(mUnprotectSecret(plain), plain) << plain;
 }
 
-namespace {
-
-// Counts what reaches the toolkit's log while it lives.
-class CountingLog : public wxLog {
-public:
-    CountingLog() : previous(wxLog::SetActiveTarget(this)) {}
-    ~CountingLog() override { wxLog::SetActiveTarget(previous); }
-    void DoLogTextAtLevel(wxLogLevel, const wxString &text) override { texts.Add(text); }
-    wxArrayString texts;
-
-private:
-    wxLog *previous;
-};
-
-} // namespace
-
 TEST(mConfiguration, WithoutAKeyringSecretsKeepTheProtectedFormAndTheLogSaysSoOnce) {
     // The test process has no session bus (PrepareTestProcess).
     mSecretStore::Reset();
-    CountingLog log;
+    LogTexts log;
     const wxString first = mProtectSecret("s3cret");
     const wxString second = mProtectSecret("other", first);
     EXPECT_TRUE(first.StartsWith("{TV1}")) << first;
@@ -127,6 +114,7 @@ TEST(mConfiguration, WithoutAKeyringSecretsKeepTheProtectedFormAndTheLogSaysSoOn
     EXPECT_EQ(mUnprotectSecret(second), "other");
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].Find("keyring"), wxNOT_FOUND) << log.texts[0];
+    EXPECT_EQ(log.levels[0], wxLOG_Status); // a status line, never a box
     // A keyring reference that cannot be resolved loses nothing: it is read
     // and stored again as it stands.
     const wxString reference = "{TVK1}0123456789abcdef0123456789abcdef";
@@ -143,6 +131,113 @@ TEST(mConfiguration, AFileChangedOnDiskIsReadAgain) {
     EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString()), "two");
     wxRemoveFile(TestConfigPath());
     EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString("gone")), "gone");
+}
+
+namespace {
+
+std::string FileBytes(const wxString &path) {
+    std::string bytes;
+    mReadFileBytes(path, &bytes);
+    return bytes;
+}
+
+void PutBytes(const wxString &path, const std::string &bytes) {
+    FILE *file = fopen(path.fn_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string Utf16(const std::string &ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+} // namespace
+
+// Whatever encoding the file was read in, it is written back in UTF-8, and
+// the next start reads every record and setting of it.
+TEST(mConfiguration, AFileReadInAnyEncodingIsWrittenBackInUtf8) {
+    const std::string text = "[config]\nattempts=7\n[files]\n[files/inprogress]\n[files/inprogress/a.iso]\n"
+                             "url1=http://127.0.0.1/a.iso\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16LE", Utf16(text, false)},
+        {"UTF-16BE", Utf16(text, true)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+    };
+    for (const Case &c : cases) {
+        PutBytes(TestConfigPath(), c.bytes);
+        mConfiguration::Configurations(CONFIG_WRITE, "language", 1);
+        EXPECT_EQ(FileBytes(TestConfigPath()),
+                  "[config]\nattempts=7\nlanguage=1\n[files]\n[files/inprogress]\n[files/inprogress/a.iso]\n"
+                  "url1=http://127.0.0.1/a.iso\n")
+            << c.name;
+        EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "attempts", 0), 7) << c.name;
+    }
+}
+
+// A link in place of the file is written through: its target gets the new
+// file and the link stays a link.
+TEST(mConfiguration, ALinkedFileIsWrittenThroughTheLink) {
+    const wxString dir = TestHomeDir() + "/dotfiles";
+    ASSERT_TRUE(wxMkdir(dir));
+    const wxString target = dir + "/tarnvale.ini";
+    WriteTextFile(target, "[config]\nattempts=7\n");
+    for (const wxString &link : {target, wxString("dotfiles/tarnvale.ini")}) { // absolute, relative
+        unlink(TestConfigPath().fn_str());
+        ASSERT_EQ(symlink(link.fn_str(), TestConfigPath().fn_str()), 0);
+        mConfiguration::Configurations(CONFIG_WRITE, "language", wxString(link));
+        struct stat st;
+        ASSERT_EQ(lstat(TestConfigPath().fn_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+        EXPECT_EQ(ReadTextFile(target), "[config]\nattempts=7\nlanguage=" + link + "\n") << link;
+        ASSERT_EQ(stat(target.fn_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+// A directory in place of the file takes no settings and leaves nothing
+// behind: no temporary files beside it, a message once.
+TEST(mConfiguration, ADirectoryInPlaceOfTheFileLeavesNoTemporaryFiles) {
+    ASSERT_TRUE(wxMkdir(TestConfigPath()));
+    LogTexts log;
+    for (int i = 0; i < 5; ++i)
+        mConfiguration::Configurations(CONFIG_WRITE, "attempts", i);
+    wxArrayString left;
+    wxDir::GetAllFiles(TestHomeDir(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(left.empty()) << left[0];
+    EXPECT_TRUE(wxDirExists(TestConfigPath()));
+    EXPECT_EQ(log.texts.size(), 1u);
+}
+
+// A file with lines the toolkit cannot read (here UTF-16 without its mark,
+// as an older version wrote it back) is kept as it was before anything is
+// written over it, and the log says where.
+TEST(mConfiguration, AFileWithUnreadableLinesIsKeptBeforeItIsWritten) {
+    std::string unmarked = Utf16("[config]\nattempts=7\n[files/inprogress/a.iso]\nurl1=http://127.0.0.1/a.iso\n", false);
+    unmarked.erase(0, 2);
+    PutBytes(TestConfigPath(), unmarked);
+    {
+        LogTexts log;
+        mConfiguration::Configurations(CONFIG_WRITE, "language", 1);
+        EXPECT_EQ(FileBytes(TestConfigPath() + ".unreadable"), unmarked);
+        ASSERT_FALSE(log.texts.empty());
+        EXPECT_NE(log.texts.Last().Find(TestConfigPath() + ".unreadable"), wxNOT_FOUND) << log.texts.Last();
+    }
+    // The next start finds the copy in place and keeps it.
+    PutBytes(TestConfigPath(), "[config]\n[broken\n");
+    mConfiguration::Configurations(CONFIG_WRITE, "language", 2);
+    EXPECT_EQ(FileBytes(TestConfigPath() + ".unreadable"), unmarked);
+    struct stat st;
+    ASSERT_EQ(stat((TestConfigPath() + ".unreadable").fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(mConfiguration, ASealedFileIsNeitherReadNorWrittenAgain) {

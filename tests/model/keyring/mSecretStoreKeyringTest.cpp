@@ -6,11 +6,15 @@
 #include "model/mDownloadList.h"
 #include "model/mOptions.h"
 #include "model/mSecretStore.h"
+#include "support/LogTexts.h"
 #include "support/TestHome.h"
+#include "TestBus.h"
 
 #include <gtest/gtest.h>
 #include <wx/base64.h>
+#include <wx/log.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,16 +39,18 @@ std::string keyringDir;
 class Keyring : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The bus of dbus-run-session, hidden by the test main.
-        const char *bus = std::getenv("TARNVALE_TEST_SESSION_BUS");
-        ASSERT_NE(bus, nullptr) << "run under dbus-run-session";
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+        UseTestSessionBus();
         char pattern[] = "/tmp/tarnvale-keyring-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         keyringDir = pattern;
-        // A new login keyring with this password, unlocked at once.
-        const std::string command = "HOME=" + keyringDir + " XDG_DATA_HOME=" + keyringDir +
-                                    "/data gnome-keyring-daemon --unlock --components=secrets >/dev/null";
+        // A new login keyring with this password, unlocked at once; then the
+        // same daemon takes the service's name before the first call (else
+        // the bus would start another one, for the wrong home and without
+        // that keyring).
+        const std::string command = "export HOME=" + keyringDir + " XDG_DATA_HOME=" + keyringDir +
+                                    "/data; eval \"$(gnome-keyring-daemon --unlock --components=secrets)\" && "
+                                    "export GNOME_KEYRING_CONTROL && "
+                                    "gnome-keyring-daemon --start --components=secrets >/dev/null";
         FILE *daemon = popen(command.c_str(), "w");
         ASSERT_NE(daemon, nullptr);
         fputs("test-keyring-password", daemon);
@@ -179,4 +185,39 @@ TEST_F(Keyring, TheProxyAuthorizationLivesInTheKeyring) {
     mOptions loaded;
     loaded.Load();
     EXPECT_EQ(loaded.GetProxy().authString, "Basic dXNlcjpwYXNz");
+}
+
+
+// Last of the suite: it leaves the keyring locked (unlocking it again needs
+// the desktop's prompt), with a prompter that never answers. Nothing but the
+// part thread's second look asks for the prompt, and a stop ends that look:
+// a lookup finds nothing and a new secret goes to the file in protected
+// form, within seconds, and the store is still asked afterwards.
+TEST_F(Keyring, ALockedKeyringIsUnlockedOnlyByThePartThreadsSecondLook) {
+    const wxString reference = mProtectSecret("s3cret");
+    wxString key;
+    ASSERT_TRUE(reference.StartsWith("{TVK1}", &key)) << reference;
+    pid_t prompter = -1;
+    StartSilentOwner("org.gnome.keyring.SystemPrompter", &prompter);
+    ASSERT_EQ(std::system("dbus-send --session --dest=org.freedesktop.secrets --print-reply /org/freedesktop/secrets "
+                          "org.freedesktop.Secret.Service.Lock "
+                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+              0);
+    mSecretStore::Reset();
+    LogTexts log;
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    EXPECT_EQ(mUnprotectSecret(reference), reference);
+    EXPECT_TRUE(mProtectSecret("other").StartsWith("{TV1}"));
+    EXPECT_LT(seconds(), 5.0);
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_NE(log.texts[0].Find("locked"), wxNOT_FOUND) << log.texts[0];
+
+    wxString secret;
+    const double asked = seconds();
+    EXPECT_FALSE(mSecretStore::LookupUnlocking(key, &secret, [&] { return seconds() > asked + 0.5; }));
+    EXPECT_LT(seconds() - asked, 5.0);
+    EXPECT_EQ(mUnprotectSecret(reference), reference); // asked again, not given up
+    EXPECT_EQ(log.texts.size(), 1u);
+    StopSilentOwner(&prompter);
 }
