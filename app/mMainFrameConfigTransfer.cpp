@@ -169,8 +169,10 @@ bool mMainFrame::InstallConf(const std::string &bytes, wxString *error) {
         return Fail(error, _("The configuration file could not be backed up."));
     // The new file is whole on the disk before anything stops: a full disk
     // fails here, with the downloads untouched.
+    // Staged beside a link's target, so the rename replaces the target and
+    // keeps the link, as every other write of the file does.
     mStagedFile staged;
-    if (!staged.Write(config, bytes))
+    if (!staged.Write(mConfiguration::WrittenFilePath(), bytes))
         return Fail(error, _("The configuration file could not be replaced."));
 
     // Nothing may write the old file over the new one: no tick, no worker.

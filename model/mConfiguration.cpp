@@ -285,6 +285,8 @@ wxString mConfiguration::LocalFilePath() {
     return wxFileConfig::GetLocalFileName(TARNVALE_REG);
 }
 
+wxString mConfiguration::WrittenFilePath() { return WrittenPath(LocalFilePath()); }
+
 bool mConfiguration::IsSealed() {
     std::lock_guard<std::recursive_mutex> hold(Lock());
     return !sealedPath.empty() && sealedPath == LocalFilePath();

@@ -60,6 +60,9 @@ public:
 
     // The local file every access opens.
     static wxString LocalFilePath();
+    // The file a write of the local file goes to: a link's target when a
+    // symbolic link stands in its place (the link is kept).
+    static wxString WrittenFilePath();
 
     // Whole-file transfers (export and import).
     //

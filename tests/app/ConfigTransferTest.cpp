@@ -216,6 +216,27 @@ TEST(ConfigTransfer, AnImportThatCannotBeWrittenLeavesTheDownloadsRunning) {
     LetGoAndWait(app, held);
 }
 
+// A configuration file that is a symbolic link stays one: the import
+// replaces its target, as the program's own writes do.
+TEST(ConfigTransfer, AnImportKeepsALinkedConfigurationALink) {
+    const wxString target = TestHomeDir() + "/kept/tarnvale.conf";
+    ASSERT_EQ(mkdir((TestHomeDir() + "/kept").fn_str(), 0700), 0);
+    WriteBytes(target, "[config]\nattempts=7\n");
+    ASSERT_EQ(symlink("kept/tarnvale.conf", TestConfigPath().fn_str()), 0);
+    const std::string imported = ConfigurationOfSize(1000, "attempts=9\n");
+    WriteBytes(TestHomeDir() + "/imported.conf", imported);
+    {
+        AppWindow app;
+        wxString error;
+        ASSERT_TRUE(app.frame->ImportConf(TestHomeDir() + "/imported.conf", &error)) << error;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(TestConfigPath().fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a regular file";
+    EXPECT_EQ(FileBytes(target), imported);
+    EXPECT_EQ(FilesIn(TestHomeDir() + "/kept"), wxString("tarnvale.conf"));
+}
+
 TEST(ConfigTransfer, AnImportThatFailsAtTheLastStepStartsAgainWhatRan) {
     AppWindow app;
     auto *held = new HeldStarter(app);
