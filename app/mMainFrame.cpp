@@ -166,6 +166,8 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 
     SetReleaseCheckTarget(this);
     WatchModalDialogs();
+    Bind(wxEVT_SIZE, &mMainFrame::OnPlaced, this);
+    Bind(wxEVT_MOVE, &mMainFrame::OnPlaced, this);
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;
@@ -207,13 +209,21 @@ void mMainFrame::StoreWindowState() {
     const bool minimised = IsIconized();
     const bool maximised = IsMaximized();
     if (!minimised) {
-        const wxRect rect = GetRect();
+        // A hidden window's rectangle is its client area's: the frame is
+        // stored as it was last seen, where start-up puts it back.
+        const wxRect rect = IsShown() || placed.IsEmpty() ? GetRect() : placed;
         state.width = rect.width;
         state.height = rect.height;
         state.posx = rect.x;
         state.posy = rect.y;
     }
     state.Store(details, minimised, maximised);
+}
+
+void mMainFrame::OnPlaced(wxEvent &event) {
+    if (IsShown() && !IsIconized() && !IsMaximized())
+        placed = GetRect();
+    event.Skip();
 }
 
 void mMainFrame::BuildPopupMenu() {

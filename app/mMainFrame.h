@@ -206,6 +206,8 @@ private:
     // splitter positions into the configuration file, once.
     void StoreWindowState();
     bool windowStateStored = false;
+    void OnPlaced(wxEvent &event); // keeps `placed`
+    wxRect placed; // the frame when last shown in the normal state
 
     mDownloadList &downloadList;
     bool noTray;
