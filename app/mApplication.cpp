@@ -211,8 +211,14 @@ void mApplication::SetLanguage(int storedCode) { InstallLanguage(*locales, store
 
 void mApplication::RestoreLanguage(mLocales &locales) {
     const int stored = Configurations(4, LANGUAGE_REG, 0);
-    if (stored != 0)
-        InstallLanguage(locales, stored);
+    if (stored == 0)
+        return;
+    // Said once, when the language was chosen: every later start falls back
+    // to the system's language with a line on the standard error only.
+    wxString error = mLocales::UnsupportedText(stored);
+    error.Replace("\n", " ");
+    if (!locales.Install(stored))
+        wxMessageOutputStderr().Printf("%s: %s\n", PROGRAM_NAME, error);
 }
 
 void mApplication::InstallLanguage(mLocales &locales, int storedCode) {

@@ -4,6 +4,7 @@
 #include "app/mApplication.h"
 #include "app/mLocales.h"
 #include "app/mNotebook.h"
+#include "engine/mEngineEvents.h"
 #include "model/mConfiguration.h"
 #include "support/TestHome.h"
 #include "support/Tray.h"
@@ -13,10 +14,14 @@
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
 
+#include "../dialogs/DialogTestSupport.h"
+
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 namespace {
@@ -117,6 +122,29 @@ TEST(WindowEvents, UnderAWindowManagerAMinimisedWindowComesBackFromTheTray) {
     RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
     EXPECT_FALSE(app.frame->IsIconized());
     EXPECT_TRUE(app.frame->IsShown());
+
+    // "Hide the main window" leaves a minimised window and a hidden one as
+    // they are when a download starts.
+    app.frame->options.hideMainFrame = true;
+    wxArrayString urls;
+    urls.Add("http://127.0.0.1:1/file.bin");
+    app.frame->Iconize(true);
+    RunEventsFor(3000, [&] { return app.frame->IsIconized(); });
+    ASSERT_TRUE(app.frame->IsIconized());
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    RunEventsFor(500);
+    EXPECT_TRUE(app.frame->IsIconized()) << "a minimised window stays minimised";
+    app.frame->Iconize(false);
+    RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
+    app.frame->Hide();
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    RunEventsFor(300);
+    EXPECT_FALSE(app.frame->IsShown()) << "a hidden window stays hidden";
+    app.frame->options.hideMainFrame = false;
+    app.frame->Show();
+    RunEventsFor(3000, [&] { return app.frame->IsShownOnScreen(); });
 
     {
         Tray tray;
@@ -261,4 +289,33 @@ TEST(WindowEvents, ToolHintsAndPageChanges) {
     EXPECT_EQ(finished->GetCurrentLastSelection(), -1);
     EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetCurrentLastSelection(), -1);
     app.frame->Hide();
+}
+
+// GTK's message box leaves the toolkit's default caption out of its title
+// bar; the new-release box shows it there.
+TEST(WindowEvents, TheNewReleaseBoxHasItsCaptionInTheTitleBar) {
+    AppWindow app;
+    DialogScript script;
+    script.Then([](wxDialog *) { return int(wxID_NONE); }); // shown for real
+    std::string title = "(no box seen)";
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        GList *windows = gtk_window_list_toplevels();
+        for (GList *window = windows; window; window = window->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(window->data) || !gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+                continue;
+            const char *shown = gtk_window_get_title(GTK_WINDOW(window->data));
+            title = shown ? shown : "";
+            gtk_dialog_response(GTK_DIALOG(window->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+    });
+    watch.Start(300);
+    wxThreadEvent release(wxEVT_NEW_RELEASE);
+    release.SetString("0.9.1");
+    app.frame->ProcessWindowEvent(release);
+    watch.Stop();
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].caption, "Message");
+    EXPECT_EQ(title, "Message");
 }
