@@ -33,7 +33,8 @@ manager=
 tray=
 app=
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    # A program left with a question open would outlive a plain TERM.
+    [ -n "$app" ] && kill -9 "$app" 2>/dev/null || true
     [ -n "$tray" ] && kill "$tray" 2>/dev/null || true
     [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
     rm -rf "$work"
