@@ -106,6 +106,11 @@ TEST(WindowEvents, MinimisingHidesToTheTrayOnlyWhereOneTakesTheWindow) {
     ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
                                        true));
     EXPECT_FALSE(app.frame->IsShown());
+    // The next one leaves the hidden window hidden.
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    RunEventsFor(300);
+    EXPECT_FALSE(app.frame->IsShown());
     app.frame->Hide();
 }
 
@@ -142,14 +147,7 @@ TEST(WindowEvents, UnderAWindowManagerAMinimisedWindowComesBackFromTheTray) {
     EXPECT_TRUE(app.frame->IsIconized()) << "a minimised window stays minimised";
     app.frame->Iconize(false);
     RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
-    app.frame->Hide();
-    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
-                                       true));
-    RunEventsFor(300);
-    EXPECT_FALSE(app.frame->IsShown()) << "a hidden window stays hidden";
     app.frame->options.hideMainFrame = false;
-    app.frame->Show();
-    RunEventsFor(3000, [&] { return app.frame->IsShownOnScreen(); });
 
     {
         Tray tray;
