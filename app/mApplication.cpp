@@ -168,6 +168,11 @@ void mApplication::RestoreWindowState() {
     // A value of -1 leaves that coordinate or dimension as it is (the
     // toolkit's automatic size would be the frame's best size: a window
     // too low for its own controls).
+    // The toolkit asks the window manager for a place only when the
+    // position changes: a frame stored where a new window starts (0,0)
+    // would be placed anew, elsewhere.
+    if (state.posx != -1 && state.posy != -1 && mainFrame->GetPosition() == wxPoint(state.posx, state.posy))
+        mainFrame->Move(state.posx + 1, state.posy);
     mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_USE_EXISTING);
     if (state.maximized != 0)
         mainFrame->Maximize(true);

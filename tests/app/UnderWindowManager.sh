@@ -189,8 +189,17 @@ check_tray() {
 check_position() {
     start_tray
     start_program
-    xdotool windowmove "$(frame_of "$window")" 130 150
-    xdotool windowsize "$window" 900 650
+    place_and_close 130 150 900 650
+    # Where a new window starts, at the smallest size.
+    place_and_close 0 0 1 1
+    close_through_window
+    no_warnings
+}
+# Puts the frame at $1,$2 and the client area at $3 x $4, then closes and
+# starts the program again after each way of closing; ends with it closed.
+place_and_close() {
+    xdotool windowmove "$(frame_of "$window")" "$1" "$2"
+    xdotool windowsize "$window" "$3" "$4"
     sleep 1
     left=$(placement "$(frame_of "$window")")
     echo "left at: $left"
@@ -213,8 +222,6 @@ check_position() {
         echo "after a close through the $how: $now"
         [ "$now" = "$left" ] || fail "the frame moved or changed its size"
     done
-    close_through_window
-    no_warnings
 }
 
 case $check in
