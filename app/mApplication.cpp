@@ -109,7 +109,7 @@ bool mApplication::OnInit() {
     }
 
     if (NewInstance() || !TakeInstance())
-        return false;
+        return handedOver; // a second start ends; handed over, OnRun ends it with status 0
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
@@ -185,6 +185,8 @@ void mApplication::RestoreWindowState() {
     if (splitter02)
         splitter02->SetSashPosition(state.separator02 < 20 ? 100 : state.separator02);
 }
+
+int mApplication::OnRun() { return handedOver ? 0 : wxApp::OnRun(); }
 
 int mApplication::OnExit() { return 0; }
 

@@ -1,6 +1,7 @@
 #ifndef TARNVALE_APP_MAPPLICATION_H
 #define TARNVALE_APP_MAPPLICATION_H
 
+#include "app/mInstanceChannel.h"
 #include "model/mDownloadList.h"
 
 #include <wx/app.h>
@@ -15,12 +16,10 @@
 class mLocales;
 class mMainFrame;
 class mOptions;
-class mServer;
 class wxSingleInstanceChecker;
 class wxThreadEvent;
 class wxTimer;
 class wxTimerEvent;
-struct mInstanceMessage;
 
 // What start-up offers the new-download dialog for the addresses of the
 // command line: the remembered dialog settings or the defaults, and the
@@ -46,6 +45,9 @@ public:
     ~mApplication() override;
 
     bool OnInit() override; // exits the process with status 1 on a bad command line
+    // Ends at once with status 0 when a running instance took this start's
+    // command line; else runs the event loop.
+    int OnRun() override;
     int OnExit() override;
 
     // One value of the group "config" per call, each opening and closing the
@@ -94,11 +96,14 @@ public:
     // True when a running instance took this start's command line.
     bool NewInstance();
     // Becomes the instance: takes the configuration file's instance lock and
-    // opens the channel. False, after saying so, when another instance holds
-    // the lock and takes no hand-over within a few seconds.
+    // opens the channel. False when this start does not: the instance that
+    // holds the lock took the hand-over meanwhile (`handedOver`), or, after
+    // saying so on the standard error and in a box, took none within a few
+    // seconds.
     bool TakeInstance();
     // What a second start sends for a parsed command line: the addresses of
-    // its parameters and list file, its destination made absolute.
+    // its parameters and list file, its destination made absolute, and a
+    // new id.
     static mInstanceMessage InstanceMessage(const wxCmdLineParser &parser);
     // The running instance's handling of a message that it accepted: offers
     // the addresses in the new-download dialog, or shows a hidden window.
@@ -115,6 +120,11 @@ private:
     void OnInstanceMessage(wxThreadEvent &event);
     void OnPendingInstanceMessages(wxTimerEvent &event);
     void ServePendingInstanceMessages();
+    // This start's message, made once: every attempt sends the same id.
+    const mInstanceMessage &HandOverMessage();
+    std::unique_ptr<mInstanceMessage> handOverMessage;
+    bool handedOver = false; // a running instance took this start's message
+    mTakenMessages takenMessages;
     std::unique_ptr<wxSingleInstanceChecker> instanceLock;
     std::deque<mInstanceMessage> pendingInstanceMessages; // accepted, waiting for modal dialogs to close
     std::unique_ptr<wxTimer> pendingInstanceTimer;

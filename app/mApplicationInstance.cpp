@@ -58,12 +58,20 @@ mInstanceMessage mApplication::InstanceMessage(const wxCmdLineParser &parser) {
         message.destination = wxGetCwd() + "/" + message.destination;
     message.comments = OptionValue(parser, "comments");
     message.reference = OptionValue(parser, "reference");
+    message.id = mInstanceMessage::NewId();
     return message;
+}
+
+const mInstanceMessage &mApplication::HandOverMessage() {
+    if (!handOverMessage)
+        handOverMessage = std::make_unique<mInstanceMessage>(InstanceMessage(*cmdParser));
+    return *handOverMessage;
 }
 
 bool mApplication::NewInstance() {
     const wxString socket = mInstanceSocketPath();
-    return !socket.empty() && mClient::Send(socket, InstanceMessage(*cmdParser)) == mClient::DELIVERED;
+    handedOver = !socket.empty() && mClient::Send(socket, HandOverMessage()) == mClient::DELIVERED;
+    return handedOver;
 }
 
 bool mApplication::TakeInstance() {
@@ -73,17 +81,26 @@ bool mApplication::TakeInstance() {
         Report("no single-instance channel: " + refused);
     // An instance that holds the lock but did not answer may be starting
     // (not listening yet) or closing (refusing): try both for a while.
+    // Every attempt sends the same message: one that arrived although its
+    // answer was lost is taken once.
     wxStopWatch waited;
+    mClient::Result last = mClient::NO_INSTANCE;
     for (;;) {
         instanceLock = LockConfiguration();
         if (instanceLock)
             break;
-        if (!socket.empty() && mClient::Send(socket, InstanceMessage(*cmdParser)) == mClient::DELIVERED)
+        if (!socket.empty())
+            last = mClient::Send(socket, HandOverMessage());
+        if (last == mClient::DELIVERED) {
+            handedOver = true;
             return false;
+        }
         if (waited.Time() > LOCK_WAIT_MS) {
             const wxString text =
                 _("Tarnvale is already running with this configuration file, but it does not answer.\n"
                   "Wait until it has closed, or close it, and start Tarnvale again.");
+            Report(last == mClient::REFUSED ? "the running instance refused the addresses (closing, or too busy to answer)"
+                                            : "the running instance did not answer");
             Report(text);
             wxMessageBox(text, _("Error..."), wxOK | wxICON_ERROR);
             return false;
@@ -109,13 +126,14 @@ bool mApplication::TakeInstance() {
 void mApplication::OnInstanceMessage(wxThreadEvent &event) {
     auto delivery = event.GetPayload<std::shared_ptr<mInstanceDelivery>>();
     // A closing window would lose what it took: the sender is told so.
-    if (mainFrame && mainFrame->IsClosing()) {
+    if (mainFrame && !mainFrame->TakesHandOvers()) {
         delivery->Refuse();
         return;
     }
-    delivery->Accept();
-    if (!delivery->Answered())
-        return; // too late: the sender has gone on by itself
+    // Too late (the sender was told it was refused), or taken before from
+    // a sender that did not hear the answer.
+    if (!takenMessages.Accept(*delivery))
+        return;
     pendingInstanceMessages.push_back(delivery->message);
     ServePendingInstanceMessages();
 }

@@ -11,10 +11,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 wxDEFINE_EVENT(wxEVT_INSTANCE_MESSAGE, wxThreadEvent);
 
@@ -74,20 +78,56 @@ wxString mInstanceMessage::Encode() const {
         text += Escape(*field) + "$";
     for (const wxString &address : addresses)
         text += Escape(address) + "#";
-    return text + "$";
+    text += "$";
+    if (!id.empty())
+        text += Escape(id) + "$";
+    return text;
 }
 
 mInstanceMessage mInstanceMessage::Decode(const wxString &text) {
-    const wxArrayString fields = wxSplit(text, '$', '\0');
     mInstanceMessage message;
-    wxString *options[] = {&message.listFile, &message.destination, &message.comments, &message.reference};
-    for (size_t i = 0; i < 4 && i < fields.size(); ++i)
-        *options[i] = Unescape(fields[i]);
-    if (fields.size() > 4)
-        for (const wxString &piece : wxSplit(fields[4], '#', '\0'))
-            if (!piece.empty())
-                message.addresses.Add(Unescape(piece));
+    wxString *const fields[] = {&message.listFile, &message.destination, &message.comments,
+                                &message.reference, nullptr /* the addresses */, &message.id};
+    const size_t fieldCount = sizeof fields / sizeof fields[0];
+    // Gathered first: the toolkit's array grows by small steps when many
+    // are added one by one.
+    std::vector<wxString> addresses;
+    size_t field = 0;
+    wxString piece;
+    auto endAddress = [&] {
+        if (!piece.empty())
+            addresses.push_back(Unescape(piece));
+        piece.clear();
+    };
+    auto endField = [&] {
+        if (fields[field])
+            *fields[field] = Unescape(piece);
+        else
+            endAddress();
+        piece.clear();
+        ++field;
+    };
+    for (auto it = text.begin(); it != text.end() && field < fieldCount; ++it) {
+        if (*it == '$')
+            endField();
+        else if (*it == '#' && !fields[field])
+            endAddress();
+        else
+            piece += *it;
+    }
+    if (!text.empty() && field < fieldCount)
+        endField(); // the last field needs no "$"
+    message.addresses.Alloc(addresses.size());
+    for (const wxString &address : addresses)
+        message.addresses.Add(address);
     return message;
+}
+
+wxString mInstanceMessage::NewId() {
+    std::random_device random;
+    const unsigned long long high = random();
+    const unsigned long long low = random();
+    return wxString::Format("%lx-%llx", static_cast<unsigned long>(getpid()), high << 32 | low);
 }
 
 // -------------------------------------------------------------- directory
@@ -136,12 +176,14 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+// False on the deadline, an error, or once `wake` (when given) is readable:
+// the server stops.
+bool WaitFor(int fd, short events, Clock::time_point deadline, int wake = -1) {
     for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = poll(&p, 1, MillisecondsLeft(deadline));
+        pollfd watched[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+        const int n = poll(watched, wake >= 0 ? 2 : 1, MillisecondsLeft(deadline));
         if (n > 0)
-            return true;
+            return wake < 0 || watched[1].revents == 0;
         if (n == 0 || errno != EINTR)
             return false;
     }
@@ -163,20 +205,21 @@ bool WriteAll(int fd, const std::string &bytes, Clock::time_point deadline) {
 }
 
 // Reads up to the first line feed (not kept); false on a time-out, an end
-// of stream before it, or more than `limit` bytes.
-bool ReadLine(int fd, std::string *line, size_t limit, Clock::time_point deadline) {
+// of stream before it, more than `limit` bytes, or a wake-up on `wake`.
+bool ReadLine(int fd, std::string *line, size_t limit, Clock::time_point deadline, int wake = -1) {
     line->clear();
     char buffer[4096];
     for (;;) {
-        if (!WaitFor(fd, POLLIN, deadline))
+        if (!WaitFor(fd, POLLIN, deadline, wake))
             return false;
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return false;
+        const size_t searched = line->size(); // what came before holds no line feed
         line->append(buffer, static_cast<size_t>(n));
-        const size_t end = line->find('\n');
+        const size_t end = line->find('\n', searched);
         if (end != std::string::npos) {
             line->resize(end);
             return true;
@@ -184,6 +227,12 @@ bool ReadLine(int fd, std::string *line, size_t limit, Clock::time_point deadlin
         if (line->size() > limit)
             return false;
     }
+}
+
+// True when the peer has closed its end: a sender that gave up waiting.
+bool PeerHasGone(int fd) {
+    pollfd watched{fd, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 bool FillAddress(const wxString &path, sockaddr_un *address) {
@@ -227,12 +276,13 @@ mClient::Result mClient::Send(const wxString &socketPath, const mInstanceMessage
 
 // ---------------------------------------------------------------- delivery
 
-void mInstanceDelivery::Answer(bool accepted) {
+bool mInstanceDelivery::Answer(bool accepted) {
     std::lock_guard<std::mutex> hold(lock);
-    if (state != WAITING)
-        return;
-    state = accepted ? ACCEPTED : REFUSED;
-    changed.notify_all();
+    if (state == WAITING) {
+        state = accepted ? ACCEPTED : REFUSED;
+        changed.notify_all();
+    }
+    return state == ACCEPTED;
 }
 
 bool mInstanceDelivery::AwaitAnswer(int timeoutMs) {
@@ -243,12 +293,118 @@ bool mInstanceDelivery::AwaitAnswer(int timeoutMs) {
     return state == ACCEPTED;
 }
 
-bool mInstanceDelivery::Answered() const {
-    std::lock_guard<std::mutex> hold(lock);
-    return state != ABANDONED;
+bool mTakenMessages::Accept(mInstanceDelivery &delivery) {
+    const wxString &id = delivery.message.id;
+    const bool takenBefore = !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
+    if (!delivery.Accept() || takenBefore)
+        return false;
+    if (!id.empty()) {
+        ids.push_back(id);
+        if (ids.size() > 256) // a sender tries again within seconds
+            ids.pop_front();
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ server
+
+struct mServer::Shared {
+    Shared(wxEvtHandler *handler, int wakeRead) : handler(handler), wakeRead(wakeRead) {}
+    ~Shared() { close(wakeRead); }
+
+    // Counts a connection in; false when too many are served already.
+    bool Enter() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (serving >= MAX_CONNECTIONS)
+            return false;
+        ++serving;
+        return true;
+    }
+    void Leave() {
+        std::lock_guard<std::mutex> hold(lock);
+        --serving;
+        ended.notify_all();
+    }
+    // Hands a delivery to the GUI thread; false once the server stops.
+    bool Post(const std::shared_ptr<mInstanceDelivery> &delivery) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (stopping)
+            return false;
+        waiting.push_back(delivery);
+        auto *event = new wxThreadEvent(wxEVT_INSTANCE_MESSAGE);
+        event->SetPayload(delivery);
+        wxQueueEvent(handler, event);
+        return true;
+    }
+    void Forget(const std::shared_ptr<mInstanceDelivery> &delivery) {
+        std::lock_guard<std::mutex> hold(lock);
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), delivery), waiting.end());
+    }
+    // Refuses every message not answered yet and posts nothing more, then
+    // waits up to `milliseconds` for the connections to end.
+    void Stop(int milliseconds) {
+        std::unique_lock<std::mutex> hold(lock);
+        stopping = true;
+        for (const auto &delivery : waiting)
+            delivery->Refuse();
+        ended.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return serving == 0; });
+    }
+
+    wxEvtHandler *const handler;
+    const int wakeRead; // readable once the server stops
+
+private:
+    // Taken alone, or before a delivery's own lock and the handler's event
+    // queue; never held while waiting for the network.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool stopping = false;
+    int serving = 0;
+    std::vector<std::shared_ptr<mInstanceDelivery>> waiting;
+};
+
+namespace {
+
+// True when the peer of a connected Unix-domain socket runs as this
+// process's user.
+bool PeerIsOwnUser(int connection) {
+    ucred peer;
+    socklen_t size = sizeof peer;
+    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == getuid();
+}
+
+// One connection, on a thread of its own.
+void Serve(const std::shared_ptr<mServer::Shared> &shared, int connection, Clock::time_point arrival) {
+    // The directory keeps others out already; the peer's credentials say so
+    // once more for this one connection.
+    if (!PeerIsOwnUser(connection))
+        return;
+    // Counted from the arrival and shorter than the sender's wait, so that
+    // an answer given is one heard.
+    const auto deadline = arrival + std::chrono::milliseconds(INSTANCE_TIMEOUT_MS * 2 / 3);
+    std::string line;
+    if (!ReadLine(connection, &line, MAX_MESSAGE_BYTES, deadline, shared->wakeRead))
+        return;
+    // One that gave up hears no answer: it tries again, or says so.
+    if (PeerHasGone(connection))
+        return;
+    auto delivery = std::make_shared<mInstanceDelivery>(
+        mInstanceMessage::Decode(wxString::FromUTF8(line.data(), line.size())));
+    if (!shared->Post(delivery))
+        return;
+    const bool accepted = delivery->AwaitAnswer(MillisecondsLeft(deadline));
+    shared->Forget(delivery);
+    WriteAll(connection, std::string(accepted ? ACCEPTED : REFUSED_ANSWER) + "\n", deadline);
+}
+
+void ServeAndClose(std::shared_ptr<mServer::Shared> shared, int connection, Clock::time_point arrival) {
+    Serve(shared, connection, arrival);
+    close(connection);
+    shared->Leave();
+}
+
+} // namespace
 
 mServer::mServer(wxEvtHandler *handler) : handler(handler) {}
 
@@ -259,8 +415,11 @@ mServer::~mServer() {
             // The pipe cannot be full: one byte is ever written.
         }
         thread.join();
+        // A connection still served past the bound only ends its own
+        // thread: it posts nothing any more and holds what it uses.
+        shared->Stop(STOP_WAIT_MS);
     }
-    for (int fd : {listener, wakeRead, wakeWrite})
+    for (int fd : {listener, wakeWrite})
         if (fd >= 0)
             close(fd);
     struct stat st;
@@ -280,7 +439,7 @@ bool mServer::Create(const wxString &socketPath) {
     const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     umask(oldMask);
     int wake[2] = {-1, -1};
-    if (!bound || chmod(address.sun_path, 0600) != 0 || listen(fd, 8) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
+    if (!bound || chmod(address.sun_path, 0600) != 0 || listen(fd, 16) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
         if (bound)
             unlink(address.sun_path);
         close(fd);
@@ -290,7 +449,7 @@ bool mServer::Create(const wxString &socketPath) {
     if (stat(address.sun_path, &st) == 0)
         socketInode = static_cast<unsigned long long>(st.st_ino);
     listener = fd;
-    wakeRead = wake[0];
+    shared = std::make_shared<Shared>(handler, wake[0]);
     wakeWrite = wake[1];
     path = socketPath;
     thread = std::thread(&mServer::Listen, this);
@@ -299,7 +458,7 @@ bool mServer::Create(const wxString &socketPath) {
 
 void mServer::Listen() {
     for (;;) {
-        pollfd watched[2] = {{listener, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        pollfd watched[2] = {{listener, POLLIN, 0}, {shared->wakeRead, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -310,28 +469,17 @@ void mServer::Listen() {
         const int connection = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        Serve(connection);
-        close(connection);
+        // Each connection on its own, so that none waits for another.
+        const auto arrival = Clock::now();
+        if (!shared->Enter()) {
+            close(connection); // too many at once: the sender tries again
+            continue;
+        }
+        try {
+            std::thread(ServeAndClose, shared, connection, arrival).detach();
+        } catch (const std::system_error &) {
+            close(connection);
+            shared->Leave();
+        }
     }
-}
-
-void mServer::Serve(int connection) {
-    // The directory keeps others out already; the peer's credentials say so
-    // once more for this one connection.
-    ucred peer;
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid())
-        return;
-    // Shorter than the sender's wait, so that an answer given is one heard.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(INSTANCE_TIMEOUT_MS * 2 / 3);
-    std::string line;
-    if (!ReadLine(connection, &line, MAX_MESSAGE_BYTES, deadline))
-        return;
-    auto delivery = std::make_shared<mInstanceDelivery>(
-        mInstanceMessage::Decode(wxString::FromUTF8(line.data(), line.size())));
-    auto *event = new wxThreadEvent(wxEVT_INSTANCE_MESSAGE);
-    event->SetPayload(delivery);
-    wxQueueEvent(handler, event);
-    const bool accepted = delivery->AwaitAnswer(MillisecondsLeft(deadline));
-    WriteAll(connection, std::string(accepted ? ACCEPTED : REFUSED_ANSWER) + "\n", deadline);
 }

@@ -5,8 +5,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,14 +24,21 @@ struct mInstanceMessage {
     wxString comments = "NONE";
     wxString reference = "NONE";
     wxArrayString addresses;
+    // Names this start's message: a sender that tries again sends the same
+    // id, so the receiver takes it once. Empty: no id (taken every time).
+    wxString id;
 
     // Five fields, each followed by "$"; the addresses inside the fifth
-    // each followed by "#". Inside a value "%", "$", "#" and control
-    // characters are written as "%" and two hexadecimal digits.
+    // each followed by "#"; then the id, when there is one, as a sixth.
+    // Inside a value "%", "$", "#" and control characters are written as
+    // "%" and two hexadecimal digits.
     wxString Encode() const;
     // Missing fields are "NONE" (options) or empty (addresses); further
-    // fields are ignored; empty addresses are dropped.
+    // fields are ignored; empty addresses are dropped. One pass over the
+    // text: its time grows with its length, whatever it holds.
     static mInstanceMessage Decode(const wxString &text);
+    // A new id, unique on this machine for all practical purposes.
+    static wxString NewId();
 };
 
 // How long either side waits for the other.
@@ -50,7 +57,7 @@ class mClient {
 public:
     enum Result {
         DELIVERED,   // the running instance took the message
-        REFUSED,     // an instance answered but would not take it (closing)
+        REFUSED,     // an instance answered but would not take it (closing, or too busy to answer in time)
         NO_INSTANCE, // nobody listens (no socket, or a stale one)
         FAILED       // a listener that did not answer in time, or broke off
     };
@@ -61,53 +68,75 @@ public:
 };
 
 // Posted to the receiver's handler for each message that arrives (GUI
-// thread). The handler must answer it with Accept or Refuse at once;
-// without an answer within the time-out the sender is told it was refused.
+// thread). The handler must answer it with Accept or Refuse at once, and
+// accept only what it will handle; without an answer within the time-out
+// (or when the server stops first) the sender is told it was refused.
 class mInstanceDelivery {
 public:
     explicit mInstanceDelivery(const mInstanceMessage &message) : message(message) {}
     const mInstanceMessage message;
 
-    void Accept() { Answer(true); }
+    // True when the sender will hear the acceptance; false when it has
+    // been told already that the message was refused (too late, or the
+    // server stopped): then the message must not be handled.
+    bool Accept() { return Answer(true); }
     void Refuse() { Answer(false); }
     // The listener's side: true when accepted within the time-out. A late
-    // answer afterwards has no effect, and Answered then reports false.
+    // answer afterwards has no effect.
     bool AwaitAnswer(int timeoutMs);
-    // False when the sender has been told that it was refused (too late).
-    bool Answered() const;
 
 private:
-    void Answer(bool accepted);
+    bool Answer(bool accepted);
     enum State { WAITING, ACCEPTED, REFUSED, ABANDONED };
-    mutable std::mutex lock; // taken alone, briefly
+    mutable std::mutex lock; // innermost: taken alone, or under the server's
     std::condition_variable changed;
     State state = WAITING;
 };
 
 wxDECLARE_EVENT(wxEVT_INSTANCE_MESSAGE, wxThreadEvent); // payload: std::shared_ptr<mInstanceDelivery>
 
-// The running instance's side: listens on the socket on a thread of its own,
-// reads one message per connection (bounded in time and size, from the same
-// user only), posts it to `handler` and answers the sender.
+// The receiver's memory of the messages it has taken (GUI thread), so that
+// a sender that tries again after an answer it did not hear is told
+// "delivered" and its addresses still come once.
+class mTakenMessages {
+public:
+    // Accepts the delivery; true when it is a message not taken before,
+    // which the caller must now handle.
+    bool Accept(mInstanceDelivery &delivery);
+
+private:
+    std::deque<wxString> ids; // the latest ones, oldest first
+};
+
+// The running instance's side: listens on the socket on a thread of its own
+// and serves each connection on a thread of its own (from the same user
+// only; bounded in size, and in time from its arrival), posts its message to
+// `handler` and answers the sender.
 class mServer {
 public:
     explicit mServer(wxEvtHandler *handler);
-    ~mServer(); // stops the listener and removes the socket file
+    // Stops the listener and removes the socket file. Messages not answered
+    // yet are refused; it waits for the connections at most
+    // STOP_WAIT_MS, and posts nothing once it has returned.
+    ~mServer();
 
     // Binds the socket (mode 0600), replacing a file left at the path; the
     // caller must know no instance listens there. False when it cannot.
     bool Create(const wxString &socketPath);
     const wxString &Path() const { return path; }
 
+    enum { MAX_CONNECTIONS = 32, STOP_WAIT_MS = 500 };
+
+    struct Shared; // what the connections' threads share with the server
+
 private:
     void Listen();
-    void Serve(int connection);
 
     wxEvtHandler *handler;
+    std::shared_ptr<Shared> shared; // from Create on
     wxString path;
     unsigned long long socketInode = 0; // removed at the end only while it is still ours
     int listener = -1;
-    int wakeRead = -1;
     int wakeWrite = -1;
     std::thread thread;
 };

@@ -317,6 +317,12 @@ void mMainFrame::UseStarter(std::unique_ptr<mAppStarter> replacement) { starter 
 
 int mMainFrame::LivePartThreads() { return mAppStarter::LiveThreads(); }
 
+bool mMainFrame::TakesHandOvers() const {
+    // A close without confirmation, once asked for (a signal's comes
+    // queued), is sure to come.
+    return !IsClosing() && !closeDeferred && !closeWithoutConfirmation && !mConfiguration::IsSealed();
+}
+
 bool mMainFrame::IsListed(const mDownloadFile *record) const {
     return PositionOf(record) >= 0;
 }

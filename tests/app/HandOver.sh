@@ -1,10 +1,12 @@
 #!/bin/sh
 # One instance per user, two real processes on the display, in a runtime
 # directory and HOME of their own: a second start hands its command line to
-# the running instance over the private socket and ends; a socket left by a
-# killed instance, or a listener that never answers, does not stop the next
-# start from becoming the instance; a start that finds the configuration held
-# by an instance that does not answer says so and touches nothing.
+# the running instance over the private socket and ends with status 0, even
+# when that instance was paused for longer than a sender waits; a socket
+# left by a killed instance, or a listener that never answers, does not stop
+# the next start from becoming the instance; a start that finds the
+# configuration held by an instance that does not answer says so on its
+# standard error, ends with a status other than 0 and touches nothing.
 #
 #   HandOver.sh PROGRAM            (DISPLAY set; xdotool, python3)
 set -eu
@@ -27,6 +29,7 @@ socket="$work/run/tarnvale/socket"
 config="$work/home/.Tarnvale"
 head -c 300000 /dev/urandom >"$work/handed-over.bin"
 head -c 200000 /dev/urandom >"$work/while-modal.bin"
+for i in 1 2 3; do echo "$i" >"$work/paused-$i.bin"; done
 
 fail() { echo "$1"; cat "$work/first.log" "$work/second.log" 2>/dev/null; exit 1; }
 . "$(dirname "$0")/windows.sh"
@@ -36,13 +39,20 @@ start_first() {
     app=$!
     wait_for 150 test -S "$socket" || fail "no socket"
 }
-# A second start must end by itself within $1 tenths of a second.
+# A second start must end by itself within $1 tenths of a second, with
+# status 0 (it handed over).
 second_start() {
     limit=$1
     shift
     (cd "$work" && "$program" "$@") >>"$work/second.log" 2>&1 &
     second=$!
-    wait_for "$limit" gone "$second" || { kill -9 "$second"; fail "the second start did not end"; }
+    ended "$limit" "$second"
+}
+ended() {
+    wait_for "$1" gone "$2" || { kill -9 "$2"; fail "the second start did not end"; }
+    status=0
+    wait "$2" || status=$?
+    [ "$status" = 0 ] || fail "the second start ended with status $status"
 }
 # The TCP sockets a process listens on (state 0A in /proc/net/tcp*).
 tcp_listeners() {
@@ -79,6 +89,29 @@ accept_new_download
 if wait_for 50 has_window 'Add new download'; then accept_new_download; fi
 wait_for 300 cmp -s "$work/handed-over.bin" "$work/out/handed-over.bin" || fail "the handed-over address was not fetched"
 wait_for 300 cmp -s "$work/while-modal.bin" "$work/out/while-modal.bin" || fail "the deferred address was not fetched"
+
+# 3b. Paused (SIGSTOP) for longer than a sender waits: three starts at once
+#     each hand over and end with status 0 once it runs again, and it offers
+#     each address once: three dialogs, one after the other (each cancelled).
+kill -STOP "$app"
+pids=
+for i in 1 2 3; do
+    (cd "$work" && "$program" --destination=out "$work/paused-$i.bin") >>"$work/second.log" 2>&1 &
+    pids="$pids $!"
+done
+sleep 4
+kill -CONT "$app"
+for pid in $pids; do ended 150 "$pid"; done
+offered=
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    wait_for 30 has_window 'Add new download' || break
+    dialog=$(visible 'Add new download')
+    case " $offered " in *" $dialog "*) ;; *) offered="$offered $dialog" ;; esac
+    focus_key "$dialog" alt+c || true
+    wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' | grep -qx $dialog" ||
+        true
+done
+[ "$(echo $offered | wc -w)" = 3 ] || fail "offered $(echo $offered | wc -w) times for three addresses"
 
 # 4. Killed, it leaves its socket behind: the next start becomes the instance.
 kill -9 "$app"
@@ -125,13 +158,17 @@ for _ in range(100):
 f.truncate(0); f.write("%d\n" % os.getpid()); f.flush(); time.sleep(120)' "$config.lock" &
 helper=$!
 wait_for 50 test -s "$config.lock" || fail "no lock holder"
-"$program" "$work/handed-over.bin" >"$work/refused.log" 2>&1 &
+"$program" "$work/handed-over.bin" >/dev/null 2>"$work/refused.log" &
 app=$!
 wait_for 250 has_window 'Error\.\.\.' || fail "no box about the instance that does not answer"
 focus_key "$(visible 'Error\.\.\.')" Return || fail "the box took no key"
 wait_for 50 gone "$app" || fail "the refused start did not end"
+status=0
+wait "$app" || status=$?
 app=
-grep -q "already running" "$work/refused.log" || fail "no message: $(cat "$work/refused.log")"
+[ "$status" != 0 ] || fail "the refused start ended with status 0"
+grep -q "did not answer" "$work/refused.log" && grep -q "already running" "$work/refused.log" ||
+    fail "no message on the standard error: $(cat "$work/refused.log")"
 [ ! -e "$config" ] || fail "the configuration file was touched"
 [ ! -e "$socket" ] || fail "a socket was made"
 echo "hand-over: ok"

@@ -53,7 +53,6 @@ sleep 1
 . "$(dirname "$0")/windows.sh"
 
 fail() { echo "$1"; cat "$work/err.log" 2>/dev/null; exit 1; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 start_tray() {
     command -v trayer >/dev/null || fail "trayer missing"
     trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
@@ -68,13 +67,7 @@ start_program() {
     sleep 1.5 # let it lay out, paint and tick
     window=$(main_window)
 }
-ended() {
-    wait_for 300 gone "$app" || fail "the program did not end"
-    status=0
-    wait "$app" || status=$?
-    app=
-    [ "$status" = 0 ] || fail "exit status $status"
-}
+ended() { program_ends 300 || fail "the program did not end in order"; }
 # Closed through its window: Alt+F4, then Return on the question (its
 # caption in English or German).
 question='^(Close|Beenden)\.\.\.$'
