@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "model/mConfiguration.h"
+#include "model/mStagedFile.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -552,7 +553,9 @@ TEST(mMainFrame, KnowsWhenItClosesAndWhenAModalDialogIsOpen) {
 
     // An import has put its file in place, and the program ends after its
     // box: what came now would be taken only to be dropped.
-    ASSERT_TRUE(mConfiguration::ReplaceLocalFile("[config]\n"));
+    mStagedFile staged;
+    ASSERT_TRUE(staged.Write(mConfiguration::LocalFilePath(), "[config]\n"));
+    ASSERT_TRUE(mConfiguration::ReplaceLocalFile(staged));
     EXPECT_FALSE(app.frame->IsClosing());
     EXPECT_FALSE(app.frame->TakesHandOvers());
 }
