@@ -168,6 +168,11 @@ void mApplication::RestoreWindowState() {
     // A value of -1 leaves that coordinate or dimension as it is (the
     // toolkit's automatic size would be the frame's best size: a window
     // too low for its own controls).
+    // The toolkit asks the window manager for a place only when the
+    // position changes: a frame stored where a new window starts (0,0)
+    // would be placed anew, elsewhere.
+    if (state.posx != -1 && state.posy != -1 && mainFrame->GetPosition() == wxPoint(state.posx, state.posy))
+        mainFrame->Move(state.posx + 1, state.posy);
     mainFrame->SetSize(state.posx, state.posy, state.width, state.height, wxSIZE_USE_EXISTING);
     if (state.maximized != 0)
         mainFrame->Maximize(true);
@@ -213,8 +218,14 @@ void mApplication::SetLanguage(int storedCode) { InstallLanguage(*locales, store
 
 void mApplication::RestoreLanguage(mLocales &locales) {
     const int stored = Configurations(4, LANGUAGE_REG, 0);
-    if (stored != 0)
-        InstallLanguage(locales, stored);
+    if (stored == 0)
+        return;
+    // Said once, when the language was chosen: every later start falls back
+    // to the system's language with a line on the standard error only.
+    wxString error = mLocales::UnsupportedText(stored);
+    error.Replace("\n", " ");
+    if (!locales.Install(stored))
+        wxMessageOutputStderr().Printf("%s: %s\n", PROGRAM_NAME, error);
 }
 
 void mApplication::InstallLanguage(mLocales &locales, int storedCode) {

@@ -65,7 +65,8 @@ public:
     static void InstallLanguage(mLocales &locales, int storedCode);
     // At start-up, before any window: the language chosen in an earlier run
     // (its menu item is ticked, so its texts show too). The system's default
-    // (0) makes no locale.
+    // (0) makes no locale; one the system lacks gives a line on the standard
+    // error, no box.
     static void RestoreLanguage(mLocales &locales);
 
     // The command-line table, on a parser that has not parsed yet.

@@ -24,6 +24,8 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+
 wxDEFINE_EVENT(wxEVT_SHUTDOWN, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_DISCONNECT, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_EXECUTE_COMMAND, wxCommandEvent);
@@ -92,6 +94,7 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     // columns' whole width included: the window could not be made narrower
     // than the screen.
     SetMinSize(wxSize(MINIMUM_WIDTH, MINIMUM_HEIGHT));
+    KeepRoomForScrollBars();
     SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     SetTitle(PROGRAM_NAME);
 
@@ -166,6 +169,8 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
 
     SetReleaseCheckTarget(this);
     WatchModalDialogs();
+    Bind(wxEVT_SIZE, &mMainFrame::OnPlaced, this);
+    Bind(wxEVT_MOVE, &mMainFrame::OnPlaced, this);
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;
@@ -207,13 +212,41 @@ void mMainFrame::StoreWindowState() {
     const bool minimised = IsIconized();
     const bool maximised = IsMaximized();
     if (!minimised) {
-        const wxRect rect = GetRect();
+        // A hidden window's rectangle is its client area's: the frame is
+        // stored as it was last seen, where start-up puts it back.
+        const wxRect rect = IsShown() || placed.IsEmpty() ? GetRect() : placed;
         state.width = rect.width;
         state.height = rect.height;
         state.posx = rect.x;
         state.posy = rect.y;
     }
     state.Store(details, minimised, maximised);
+}
+
+void mMainFrame::KeepRoomForScrollBars() {
+    // GTK's vertical scroll bar wants 46 pixels; a pane given less makes it
+    // complain. Each pane of the download page's splitters keeps room for
+    // one (the details' tree has the preview box under it), and the
+    // window's minimum height holds them with the graph and the bar.
+    const int scrolled = 50;
+    auto *splitter01 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter01");
+    auto *splitter02 = mViewTools::FindChild<wxSplitterWindow>(this, "splitter02");
+    wxWindow *list = mViewTools::FindChild(this, "inprogresslist");
+    wxWindow *details = mViewTools::FindChild(this, "panelmessages01");
+    wxWindow *preview = mViewTools::FindChild(this, "previewpanel");
+    if (!splitter01 || !splitter02 || !list || !details || !preview)
+        return;
+    const int detailsHeight = scrolled + preview->GetMinSize().y;
+    list->SetMinSize(wxSize(-1, scrolled));
+    details->SetMinSize(wxSize(-1, detailsHeight));
+    splitter01->SetMinSize(wxSize(-1, scrolled + splitter01->GetSashSize() + detailsHeight));
+    splitter02->SetMinimumPaneSize(std::max(scrolled, preview->GetBestSize().x));
+}
+
+void mMainFrame::OnPlaced(wxEvent &event) {
+    if (IsShown() && !IsIconized() && !IsMaximized())
+        placed = GetRect();
+    event.Skip();
 }
 
 void mMainFrame::BuildPopupMenu() {

@@ -48,8 +48,9 @@ wxDECLARE_EVENT(wxEVT_EXECUTE_COMMAND, wxCommandEvent); // the string: the comma
 
 enum { MAIN_TIMER_ID = 1003 };
 
-// The window's size at the first start: room for every control whole.
-enum { DEFAULT_WIDTH = 800, DEFAULT_HEIGHT = 600, MINIMUM_WIDTH = 400, MINIMUM_HEIGHT = 300 };
+// The window's size at the first start: room for every control whole. The
+// least height gives every list and text its scroll bars.
+enum { DEFAULT_WIDTH = 800, DEFAULT_HEIGHT = 600, MINIMUM_WIDTH = 400, MINIMUM_HEIGHT = 480 };
 
 // The main window: owns the settings record and the objects that live as
 // long as it (pop-up menu, status images, speed samples, the main timer, the
@@ -231,6 +232,9 @@ private:
     // splitter positions into the configuration file, once.
     void StoreWindowState();
     bool windowStateStored = false;
+    void OnPlaced(wxEvent &event); // keeps `placed`
+    void KeepRoomForScrollBars();  // the panes' and the window's least sizes
+    wxRect placed; // the frame when last shown in the normal state
 
     mDownloadList &downloadList;
     bool noTray;

@@ -1,6 +1,5 @@
 // The end of the work: a filed download's own command, the shutdown and
-// disconnect countdowns and the Tools-menu marks that arm them, and the
-// notice of a newer release.
+// disconnect countdowns and the Tools-menu marks that arm them.
 #include "app/mMainFrame.h"
 
 #include "app/mApplication.h"
@@ -101,14 +100,4 @@ void mMainFrame::OnDisconnect(wxCommandEvent &) {
     if (options.sessionDisconnect)
         wxMessageBox(_("Command :\t") + options.disconnectCmd, _("Disconnect Command..."),
                      wxOK | wxICON_INFORMATION, this);
-}
-
-void mMainFrame::OnNewRelease(wxThreadEvent &event) {
-    options.currentRelease = event.GetString();
-    mApplication::Configurations(CONFIG_WRITE, OPT_CURRENT_RELEASE, options.currentRelease);
-    // Status field 0 shows it when it next falls back to the resting text.
-    statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
-    wxMessageBox(PROGRAM_NAME + " " + options.currentRelease + _(" is available.") + "\n" +
-                     wxString::Format(_("Visit %s for more information."), TARNVALE_WEB_SITE),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }

@@ -167,10 +167,10 @@ bool mMainFrame::NewDownload(const wxArrayString &urls, const wxString &destinat
 
 void mMainFrame::HideToTray() {
     // The minimise of a window that the tray takes; without a tray it stays.
-    if (noTray || !taskBarIcon || !IsShown())
+    // Only a hide: the tray's toggle would bring a minimised window back.
+    if (noTray || !taskBarIcon || !IsShown() || IsIconized())
         return;
-    wxCommandEvent toggle;
-    taskBarIcon->OnHide(toggle);
+    taskBarIcon->HideToTray();
 }
 
 void mMainFrame::OnNew(wxCommandEvent &event) { OnPasteURL(event); }

@@ -1,12 +1,15 @@
 // The release check: started when a download starts and ten whole days
 // have passed since the last one, or at once (after the about box); its
-// notice comes back through a relay that outlives the window.
+// notice comes back through a relay that outlives the window, and shows in
+// a box and in status field 0.
 #include "app/mMainFrame.h"
 
 #include "app/mAppStarter.h"
+#include "app/mApplication.h"
 #include "app/mTimerRules.h"
 #include "engine/mEngineEvents.h"
 #include "model/mConfiguration.h"
+#include "model/mConstants.h"
 
 #include <wx/msgdlg.h>
 
@@ -39,6 +42,14 @@ public:
     wxWindow *target = nullptr;
 };
 
+// A box with the toolkit's default caption. GTK's message box leaves that
+// caption out of its title bar: the box is given it once it exists.
+void ShowWithDefaultCaption(const wxString &text) {
+    wxMessageDialog box(nullptr, text, wxASCII_STR(wxMessageBoxCaptionStr), wxOK | wxCENTRE | wxICON_INFORMATION);
+    box.CallAfter([&box] { box.wxTopLevelWindow::SetTitle(box.GetCaption()); });
+    box.ShowModal();
+}
+
 mReleaseRelay &ReleaseRelay() {
     static mReleaseRelay *relay = new mReleaseRelay; // never destroyed: a check may outlive everything
     return *relay;
@@ -66,4 +77,13 @@ void mMainFrame::CheckNewRelease() {
         delete check;
         fail(_("Error starting thread!"));
     }
+}
+
+void mMainFrame::OnNewRelease(wxThreadEvent &event) {
+    options.currentRelease = event.GetString();
+    mApplication::Configurations(CONFIG_WRITE, OPT_CURRENT_RELEASE, options.currentRelease);
+    // Status field 0 shows it when it next falls back to the resting text.
+    statusMessage = mTimerRules::NewReleaseNotice(options.currentRelease);
+    ShowWithDefaultCaption(PROGRAM_NAME + " " + options.currentRelease + _(" is available.") + "\n" +
+                           wxString::Format(_("Visit %s for more information."), TARNVALE_WEB_SITE));
 }

@@ -95,9 +95,12 @@ void mTaskBarIcon::ShowWindow() {
     wxFrame *frame = context->frame;
     hiddenToTray = true; // the iconize events of the way back are ours
     const bool wasHidden = !frame->IsShown();
+    // De-iconized first: a window minimised before it was hidden keeps its
+    // iconic state, and shown with it the window manager maps it iconic,
+    // that is not at all. (The toolkit's iconized mark may be stale then,
+    // so it is not asked.)
+    frame->Iconize(false);
     frame->Show(true);
-    if (frame->IsIconized())
-        frame->Iconize(false);
     // Where it was: a window manager places a window shown again anew,
     // perhaps under the tray.
     if (wasHidden && shownAt != wxDefaultPosition && !frame->IsMaximized())

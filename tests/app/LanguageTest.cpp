@@ -19,6 +19,7 @@
 #include <wx/filename.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -149,6 +150,22 @@ TEST(mApplication, TheStoredLanguageIsRestoredAtStartUp) {
     mApplication::RestoreLanguage(locales);
     EXPECT_EQ(wxGetTranslation("Error..."), "Fehler...");
     ASSERT_TRUE(locales.Install(56));
+
+    // One the system lacks was reported when it was chosen: a start says it
+    // on the standard error and shows no box (the script has no answer).
+    DialogScript script;
+    for (int code : {78, 9999}) {
+        SCOPED_TRACE(code);
+        mApplication::Configurations(5, LANGUAGE_REG, code);
+        StderrCapture capture;
+        mApplication::RestoreLanguage(locales);
+        const std::string said = capture.Finish();
+        EXPECT_NE(said.find("Tarnvale: Cannot set locale to '"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(wxGetTranslation("Error..."), "Error...");
+    }
+    EXPECT_TRUE(script.shown.empty());
+    EXPECT_EQ(mApplication::Configurations(4, LANGUAGE_REG, 0), 9999) << "the choice is kept";
 }
 
 TEST(LanguageSwitch, OneLanguageItemIsTicked) {

@@ -4,6 +4,7 @@
 #include "app/mApplication.h"
 #include "app/mLocales.h"
 #include "app/mNotebook.h"
+#include "engine/mEngineEvents.h"
 #include "model/mConfiguration.h"
 #include "support/TestHome.h"
 #include "support/Tray.h"
@@ -13,10 +14,19 @@
 #include "views/mProgressBar.h"
 #include "views/mTaskBarIcon.h"
 
+#include "../dialogs/DialogTestSupport.h"
+
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
 #include <wx/button.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/html/htmlwin.h>
+#include <wx/treectrl.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 namespace {
@@ -96,6 +106,11 @@ TEST(WindowEvents, MinimisingHidesToTheTrayOnlyWhereOneTakesTheWindow) {
     ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
                                        true));
     EXPECT_FALSE(app.frame->IsShown());
+    // The next one leaves the hidden window hidden.
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    RunEventsFor(300);
+    EXPECT_FALSE(app.frame->IsShown());
     app.frame->Hide();
 }
 
@@ -117,6 +132,22 @@ TEST(WindowEvents, UnderAWindowManagerAMinimisedWindowComesBackFromTheTray) {
     RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
     EXPECT_FALSE(app.frame->IsIconized());
     EXPECT_TRUE(app.frame->IsShown());
+
+    // "Hide the main window" leaves a minimised window and a hidden one as
+    // they are when a download starts.
+    app.frame->options.hideMainFrame = true;
+    wxArrayString urls;
+    urls.Add("http://127.0.0.1:1/file.bin");
+    app.frame->Iconize(true);
+    RunEventsFor(3000, [&] { return app.frame->IsIconized(); });
+    ASSERT_TRUE(app.frame->IsIconized());
+    ASSERT_TRUE(app.frame->NewDownload(urls, TestHomeDir(), -1, 1, "", "", "", "", "", START_NOW, false, false,
+                                       true));
+    RunEventsFor(500);
+    EXPECT_TRUE(app.frame->IsIconized()) << "a minimised window stays minimised";
+    app.frame->Iconize(false);
+    RunEventsFor(3000, [&] { return !app.frame->IsIconized(); });
+    app.frame->options.hideMainFrame = false;
 
     {
         Tray tray;
@@ -260,5 +291,153 @@ TEST(WindowEvents, ToolHintsAndPageChanges) {
     RunEventsFor(100);
     EXPECT_EQ(finished->GetCurrentLastSelection(), -1);
     EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetCurrentLastSelection(), -1);
+    app.frame->Hide();
+}
+
+// GTK's message box leaves the toolkit's default caption out of its title
+// bar; the new-release box shows it there.
+TEST(WindowEvents, TheNewReleaseBoxHasItsCaptionInTheTitleBar) {
+    AppWindow app;
+    DialogScript script;
+    script.Then([](wxDialog *) { return int(wxID_NONE); }); // shown for real
+    std::string title = "(no box seen)";
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        GList *windows = gtk_window_list_toplevels();
+        for (GList *window = windows; window; window = window->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(window->data) || !gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+                continue;
+            const char *shown = gtk_window_get_title(GTK_WINDOW(window->data));
+            title = shown ? shown : "";
+            gtk_dialog_response(GTK_DIALOG(window->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+    });
+    watch.Start(300);
+    wxThreadEvent release(wxEVT_NEW_RELEASE);
+    release.SetString("0.9.1");
+    app.frame->ProcessWindowEvent(release);
+    watch.Stop();
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].caption, "Message");
+    EXPECT_EQ(title, "Message");
+}
+
+namespace {
+
+// The GTK tool bar inside the toolkit's tool bar.
+GtkToolbar *GtkBar(wxToolBar *tools) {
+    GtkWidget *handle = tools->GetHandle();
+    if (GTK_IS_TOOLBAR(handle))
+        return GTK_TOOLBAR(handle);
+    GtkToolbar *bar = nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(handle));
+    for (GList *child = children; child; child = child->next)
+        if (GTK_IS_TOOLBAR(child->data))
+            bar = GTK_TOOLBAR(child->data);
+    g_list_free(children);
+    return bar;
+}
+
+// Whether every tool is in the bar or, when one is not, the bar shows its
+// overflow arrow (whose menu holds the rest).
+bool EveryToolReachable(wxToolBar *tools, std::string *why) {
+    GtkToolbar *bar = GtkBar(tools);
+    if (!bar) {
+        *why = "no GTK tool bar";
+        return false;
+    }
+    GtkAllocation whole;
+    gtk_widget_get_allocation(GTK_WIDGET(bar), &whole);
+    bool overflow = false;
+    for (int i = 0; i < gtk_toolbar_get_n_items(bar); ++i) {
+        GtkWidget *item = GTK_WIDGET(gtk_toolbar_get_nth_item(bar, i));
+        if (GTK_IS_SEPARATOR_TOOL_ITEM(item))
+            continue;
+        GtkAllocation at;
+        gtk_widget_get_allocation(item, &at);
+        const bool inBar = gtk_widget_get_child_visible(item) && gtk_widget_get_mapped(item) &&
+                           at.x >= 0 && at.x + at.width <= whole.width;
+        overflow = overflow || !inBar;
+    }
+    if (!overflow)
+        return true;
+    bool arrow = false;
+    gtk_container_forall(
+        GTK_CONTAINER(bar),
+        [](GtkWidget *widget, gpointer data) {
+            if (GTK_IS_TOGGLE_BUTTON(widget) && gtk_widget_get_mapped(widget))
+                *static_cast<bool *>(data) = true;
+        },
+        &arrow);
+    if (!arrow)
+        *why = "tools cut off without an overflow arrow";
+    return arrow;
+}
+
+} // namespace
+
+// Under a window manager, with rows in both lists, messages in the details
+// tree and the details shown: from the largest size down to the least the
+// window allows and back, on both pages, GTK warns of nothing and every
+// tool stays reachable.
+TEST(WindowEvents, NoToolkitWarningAtAnySizeFromTheMinimumUp) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running());
+    mApplication::LearnWindowDecorations(); // as start-up does
+    AppWindow app;
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    for (int i = 0; i < 30; ++i) {
+        auto *urls = new mUrlList;
+        urls->DeleteContents(true);
+        urls->Append(new mUrlName(wxString::Format("http://127.0.0.1:1/file%d.bin", i)));
+        list->Insert(app.downloads.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", "", 0, 0, 0), -1,
+                     false);
+    }
+    auto *finished = app.Find<wxListCtrl>("finishedlist");
+    auto *info = app.Find<wxListCtrl>("infolist");
+    for (int i = 0; i < 30; ++i) {
+        finished->InsertItem(i, wxString::Format("finished%d.bin", i));
+        info->InsertItem(i, wxString::Format("line %d", i));
+    }
+    auto *tree = app.Find<wxTreeCtrl>("treemessages");
+    const wxTreeItemId root = tree->AddRoot("file0.bin");
+    for (int i = 0; i < 20; ++i)
+        tree->AppendItem(root, wxString::Format("Part %d: a message long enough to need a scroll bar", i));
+    tree->ExpandAll();
+    wxString page;
+    for (int i = 0; i < 60; ++i)
+        page += wxString::Format("<p>A message line %d long enough to wrap and to need a scroll bar</p>", i);
+    app.Find<wxHtmlWindow>("messages")->SetPage(page);
+
+    app.frame->SetSize(1100, 800);
+    app.frame->Show();
+    RunEventsFor(500);
+    // The details' sash dragged low, as a user may have left it.
+    app.Find<wxSplitterWindow>("splitter01")->SetSashPosition(450);
+    RunEventsFor(200);
+    const wxSize least = app.frame->GetMinSize();
+    std::vector<wxSize> sizes = {{1100, 800}, {798, 575}};
+    for (int step = 0; step <= 8; ++step)
+        sizes.emplace_back(798 - step * (798 - least.x) / 8, 575 - step * (575 - least.y) / 8);
+    sizes.emplace_back(least.x, 800);
+    sizes.emplace_back(1100, least.y);
+    sizes.emplace_back(1, 1); // held at the least
+    sizes.emplace_back(1100, 800);
+    auto *notebook = app.Find<mNotebook>("notebook01");
+    for (int pageIndex : {0, 1}) {
+        notebook->SetSelection(pageIndex);
+        for (const wxSize &size : sizes) {
+            SCOPED_TRACE(wxString::Format("page %d at %dx%d", pageIndex, size.x, size.y).ToStdString());
+            StderrCapture capture;
+            app.frame->SetSize(size);
+            RunEventsFor(300);
+            const std::string said = capture.Finish();
+            EXPECT_EQ(said.find("Gtk-"), std::string::npos) << said;
+            std::string why;
+            EXPECT_TRUE(EveryToolReachable(app.frame->toolBar, &why)) << why;
+        }
+    }
+    notebook->SetSelection(0);
     app.frame->Hide();
 }
