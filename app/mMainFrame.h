@@ -63,6 +63,10 @@ public:
     mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray);
     ~mMainFrame() override; // writes the window state; waits for part threads
 
+    // Writes a status field; fields 1 and 2 are made wide enough for the
+    // text whole, in whatever language it comes.
+    void SetStatusText(const wxString &text, int number = 0) override;
+
     // The new-download routine: turns addresses into downloads or mirrors,
     // through the dialog when `show`. False only for an accepted empty list.
     // Runs the dialog modally when shown (the timer ticks meanwhile).

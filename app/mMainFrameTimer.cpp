@@ -114,6 +114,10 @@ void mMainFrame::Tick() {
         }
         node = next;
     }
+    // A save pass with nothing to save: the program is idle, and the parse
+    // kept for bursts of accesses is given back until the next one.
+    if (saveAll && !store)
+        mConfiguration::ForgetParsedCopy();
     store.reset();
 
     downloadList.SetNumberofActiveDownloads(activeCount);

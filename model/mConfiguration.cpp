@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,17 @@ bool mConfiguration::IsConfigurationText(const std::string &bytes) {
     wxFileConfig parsed(stream, wxConvAuto());
     return parsed.HasGroup("/" + CONFIG_REG) || parsed.HasGroup("/" + INPROGRESS_REG) ||
            parsed.HasGroup("/" + FINISHED_REG);
+}
+
+void mConfiguration::ForgetParsedCopy() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    if (!keptConfig)
+        return;
+    delete keptConfig;
+    keptConfig = nullptr;
+    // The parse is many small blocks among longer-lived ones: hand the
+    // pages they leave free back to the system.
+    malloc_trim(0);
 }
 
 bool mConfiguration::ReplaceLocalFile(const std::string &bytes) {

@@ -53,6 +53,11 @@ public:
     // The local file every access opens.
     static wxString LocalFilePath();
 
+    // Gives back the parse of the file that is kept between accesses (which
+    // keeps a burst of them, such as the start-up's, from parsing the file
+    // each time); the next access parses it again. Takes the lock.
+    static void ForgetParsedCopy();
+
     // Whole-file transfers (export and import), each under the lock.
     //
     // Copies the local file to `target` through a temporary file beside it

@@ -10,6 +10,9 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <vector>
+
 wxColour mViewTools::ToColour(const mColour &colour, const wxColour &fallback) {
     return colour.ok ? wxColour(colour.red, colour.green, colour.blue) : fallback;
 }
@@ -41,7 +44,26 @@ void mViewTools::EnablePopupItem(wxMenu *menu, const char *name, bool enable) {
 void mViewTools::SetStatusText(wxFrame *frame, int field, const wxString &text) {
     wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
     if (bar && field < bar->GetFieldsCount())
-        bar->SetStatusText(text, field);
+        frame->SetStatusText(text, field);
+}
+
+void mViewTools::FitStatusField(wxStatusBar *bar, int field, const wxString &text, const wxString &widest) {
+    if (!bar || field < 0 || field >= bar->GetFieldsCount() || bar->GetStatusWidth(field) < 0)
+        return;
+    // The field's borders and the text's margins on both sides; the last
+    // field also makes room for the size grip, as wide as the bar is high.
+    int width = std::max(bar->GetTextExtent(text).x, widest.empty() ? 0 : bar->GetTextExtent(widest).x);
+    width += 2 * bar->GetBorderX() + 16;
+    if (field == bar->GetFieldsCount() - 1)
+        width += bar->GetSize().y;
+    width = std::max<int>(width, STATUS_FIELD_WIDTH);
+    if (width == bar->GetStatusWidth(field))
+        return;
+    std::vector<int> widths(bar->GetFieldsCount());
+    for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = bar->GetStatusWidth(static_cast<int>(i));
+    widths[field] = width;
+    bar->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
 }
 
 void mViewTools::SendMenuCommand(wxFrame *frame, const char *name) {
