@@ -129,13 +129,16 @@ void mInProgressList::GenerateList(wxImageList *imageList) {
     DeleteAllColumns();
     images = imageList;
     SetImageList(imageList, wxIMAGE_LIST_SMALL);
-    for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
-        InsertColumn(i, *columns[i].title ? wxGetTranslation(columns[i].title) : wxString(),
-                     wxLIST_FORMAT_LEFT);
+    wxString titles[INPROGRESS_COLUMNS];
+    for (int i = 0; i < INPROGRESS_COLUMNS; ++i) {
+        titles[i] = *columns[i].title ? wxGetTranslation(columns[i].title) : wxString();
+        InsertColumn(i, titles[i], wxLIST_FORMAT_LEFT);
+    }
     // Freezing keeps the rows from being drawn one by one while they fill.
     Freeze();
+    // A title longer in this language than the column widens it.
     for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
-        SetColumnWidth(i, columns[i].width);
+        SetColumnWidth(i, mViewTools::ColumnWidth(this, titles[i], columns[i].width));
     if (context && context->downloadList)
         for (mDownloadList::compatibility_iterator node = context->downloadList->GetFirst(); node;
              node = node->GetNext())

@@ -2,6 +2,8 @@
 
 #include "model/mUrlName.h"
 
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -88,6 +90,23 @@ void mViewTools::PopupAtPointer(wxFrame *frame, wxMenu *menu) {
     // elsewhere on the frame.
     if (frame && menu)
         frame->PopupMenu(menu);
+}
+
+int mViewTools::ColumnWidth(wxListCtrl *list, const wxString &text, int least) {
+    // The header draws its label 5 pixels in from either side of a column
+    // 2 pixels narrower than the column; the cells keep a like margin.
+    enum { LABEL_MARGINS = 16 };
+    if (!list || text.empty())
+        return least;
+    return std::max(least, list->GetTextExtent(text).x + LABEL_MARGINS);
+}
+
+wxString mViewTools::FitText(const wxWindow *window, const wxString &text, int width) {
+    if (!window || width < 0)
+        return text;
+    wxClientDC dc(const_cast<wxWindow *>(window));
+    dc.SetFont(window->GetFont());
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, width);
 }
 
 mListSelection mViewTools::SelectedRows(wxListCtrl *list) {

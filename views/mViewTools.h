@@ -57,6 +57,15 @@ public:
     // Shows a pop-up menu on the frame where the mouse pointer is.
     static void PopupAtPointer(wxFrame *frame, wxMenu *menu);
 
+    // The width a report list's column needs to show `text` whole in its
+    // header or its cells (the label's margins included), never below
+    // `least`.
+    static int ColumnWidth(wxListCtrl *list, const wxString &text, int least);
+
+    // `text` as it fits into `width` pixels in the window's font, cut at
+    // its end with an ellipsis; whole for a width below 0.
+    static wxString FitText(const wxWindow *window, const wxString &text, int width);
+
     // Selected rows, ascending.
     static mListSelection SelectedRows(wxListCtrl *list);
     // Clears the selected state of every row, then selects `row` when it is
