@@ -89,6 +89,19 @@ mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxStr
     return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
 }
 
+// The window as the user first sees it, switching languages through the
+// build's catalogues (the test locales must be available).
+struct LocalisedWindow {
+    LocalisedWindow() : locales(TestCatalogueDirectories()) {
+        app.frame->UseLocales(&locales);
+        app.frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+        app.frame->Show();
+        RunEventsFor(200);
+    }
+    mLocales locales; // outlives the window
+    AppWindow app;
+};
+
 } // namespace
 
 TEST(mLanguages, MenuItemsStoredCodesAndToolkitLanguages) {
@@ -171,13 +184,9 @@ TEST(LanguageSwitch, OneLanguageItemIsTicked) {
 
 TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
     ASSERT_TRUE(TestLocalesAvailable());
-    mLocales locales(TestCatalogueDirectories());
-    AppWindow app;
+    LocalisedWindow window;
+    AppWindow &app = window.app;
     mMainFrame *frame = app.frame;
-    frame->UseLocales(&locales);
-    frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-    frame->Show();
-    RunEventsFor(200);
     frame->mainTimer->Start(500);
     auto *notebook = app.Find<mNotebook>("notebook01");
     auto *list = app.Find<mInProgressList>("inprogresslist");
@@ -228,16 +237,10 @@ TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
 // buttons; the preview's content type (any length) is cut to its pane.
 TEST(LanguageSwitch, WidthsHoldTheirTextsInEitherLanguage) {
     ASSERT_TRUE(TestLocalesAvailable());
-    mLocales locales(TestCatalogueDirectories());
-    AppWindow app;
+    LocalisedWindow window;
+    AppWindow &app = window.app;
     mMainFrame *frame = app.frame;
-    frame->UseLocales(&locales);
-    frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-    frame->Show();
-    RunEventsFor(200);
-    auto *urls = new mUrlList;
-    urls->Append(new mUrlName("http://h/file.bin"));
-    mDownloadFile *record = app.downloads.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    mDownloadFile *record = AddLocal(app.downloads, "http://h/file.bin", "/tmp", 1);
     record->SetContentType("application/octet-stream; charset=binary");
 
     for (const char *item : {"menulang_de", "menulang_ent"}) {
