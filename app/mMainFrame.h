@@ -19,6 +19,7 @@
 
 class mAppStarter;
 class mBoxOptions;
+class mConfiguration;
 class mCountdownClock;
 class mCountdownView;
 class mDownloadFile;
@@ -108,6 +109,12 @@ public:
     // the window: a signal, the end of the session). Like every close it is
     // entered once, and waits while a modal dialog is open.
     void CloseWithoutConfirmation();
+    // The close a signal asks for: the open dialogs and boxes end as if
+    // cancelled (the innermost per call), the waits the user could give up
+    // are given up, no dialog opens any more, and the close, without
+    // confirmation, comes as soon as nothing is open. The signal watch calls
+    // it on each of its ticks until the window has gone.
+    void CloseOnSignal();
     // True from the start of a close (its question included) until the
     // window goes: a hand-over from a second start is refused then, and the
     // second start tries again, so nothing is taken that the close would lose.
@@ -148,8 +155,24 @@ private:
     void MarkSessionItems(); // the Tools menu's shutdown and disconnect marks
     void ShowStatusTexts();  // the resting text and the band-control text
     void DeferClose();
+    void GiveUpWaits();
     void ResumeDeferredClose();
     void FileFinishedRecords();
+    // The timer's store step at the close: every record marked for writing
+    // is written and every removal carried out. Before the stop, whose own
+    // marks must not reach the file.
+    void StorePendingRecords();
+    // A record that stays listed, as the timer writes it: when marked, or
+    // when its stored group would change.
+    void StoreRecord(mDownloadFile *record, mConfiguration &store);
+    // Whether the record's stored group would change if it were written now.
+    bool StoredGroupWouldChange(const mDownloadFile &record) const;
+    // A removal the timer carries out: the stored group, the record, its row.
+    void RemovePendingRecord(mDownloadFile *record, int position);
+    // Bounded wait for the part threads, then the end of the process when
+    // one still runs.
+    void AwaitPartThreads(int milliseconds, bool shown);
+    void EndIfPartThreadsRun();
     void WatchModalDialogs();
 
     CloseState closeState = CLOSE_OPEN;
@@ -287,9 +310,11 @@ private:
 public:
     // Copies the configuration file into `directory` as "Tarnvale.conf".
     bool ExportConf(const wxString &directory);
-    // Checks `file`, stops every download, backs the configuration file up
-    // and puts `file` in its place; nothing is written to it afterwards.
-    // False, with a reason in `error`, and the configuration file as it was.
+    // Checks `file` (its size and form), backs the configuration file up,
+    // writes the new bytes beside it, and only then stops every download
+    // and puts the new file in place; nothing is written to it afterwards.
+    // False, with a reason in `error` and the configuration file as it was;
+    // what ran or waited in a queue before is queued again.
     bool ImportConf(const wxString &file, wxString *error = nullptr);
     // Runs a command line without a shell, split as the toolkit splits it;
     // one of only blanks runs nothing. Never waits for it.
@@ -307,6 +332,8 @@ private:
     void OnDisconnect(wxCommandEvent &event);
     void OnExportConf(wxCommandEvent &event);
     void OnImportConf(wxCommandEvent &event);
+    // ImportConf's steps after the check, for bytes already checked.
+    bool InstallConf(const std::string &bytes, wxString *error);
     void OnSite(wxCommandEvent &event);
     void OnBug(wxCommandEvent &event);
     void OnDonate(wxCommandEvent &event);

@@ -9,6 +9,7 @@
 #include "model/mDownloadList.h"
 #include "views/mInProgressList.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -17,9 +18,12 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <unistd.h>
 
@@ -39,8 +43,36 @@ public:
         return std::any_of(open.begin(), open.end(), [](const wxWeakRef<wxDialog> &dialog) { return !!dialog; });
     }
 
+    // From now on a dialog that would open is answered Cancel unseen.
+    void RefuseNew() { refusing = true; }
+
+    // Ends the innermost open dialog or box as if cancelled. Only the
+    // innermost: a modal loop ends only once the loops inside it have, so
+    // the outer ones wait for later calls.
+    void CancelInnermost() {
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            wxDialog *dialog = it->get();
+            if (!dialog)
+                continue;
+            if (dialog->IsModal()) {
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+            // The toolkit's message boxes run GTK's own dialog loop; their
+            // Cancel response ends it with wxID_CANCEL. A dialog a hook
+            // answered unseen has no such widget and is passed over.
+            GtkWidget *widget = static_cast<GtkWidget *>(dialog->GetHandle());
+            if (widget && GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) {
+                gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+                return;
+            }
+        }
+    }
+
 protected:
     int Enter(wxDialog *dialog) override {
+        if (refusing)
+            return wxID_CANCEL;
         Prune();
         open.emplace_back(dialog);
         return wxID_NONE;
@@ -64,6 +96,7 @@ private:
 
     std::function<void()> allClosed;
     std::vector<wxWeakRef<wxDialog>> open;
+    bool refusing = false;
 };
 
 void mMainFrame::WatchModalDialogs() {
@@ -93,6 +126,40 @@ void mMainFrame::CloseWithoutConfirmation() {
         return;
     closeWithoutConfirmation = true;
     Close(true);
+}
+
+void mMainFrame::CloseOnSignal() {
+    // Nobody may be there to answer: what is open ends as if cancelled, a
+    // wait that the user could give up is given up, and nothing new opens.
+    // The close itself is entered once, as soon as nothing is open.
+    closeWithoutConfirmation = true;
+    if (modalWatch) {
+        modalWatch->RefuseNew();
+        modalWatch->CancelInnermost();
+    }
+    GiveUpWaits();
+    // Queued: a close run inside the caller's timer handler would get no
+    // tick of that timer while it waits, and so no end of its own waits.
+    // Deferred while a dialog or a wait is still open.
+    if (closeState == CLOSE_OPEN)
+        CallAfter([this] {
+            if (closeState == CLOSE_OPEN)
+                Close(true);
+        });
+}
+
+void mMainFrame::GiveUpWaits() {
+    // As a press of the Abort button: a progress dialog without one goes on.
+    for (wxWindow *window : wxTopLevelWindows) {
+        auto *progress = wxDynamicCast(window, wxGenericProgressDialog);
+        auto *abort = progress && progress->IsShown() ? wxDynamicCast(progress->FindWindow(wxID_CANCEL), wxButton)
+                                                      : nullptr;
+        if (!abort || !abort->IsEnabled())
+            continue;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(abort);
+        abort->ProcessWindowEvent(click);
+    }
 }
 
 void mMainFrame::DeferClose() {
@@ -130,7 +197,8 @@ void mMainFrame::OnClose(wxCloseEvent &event) {
         const int answer = ask.ShowModal();
         mayHide = true;
         closeState = CLOSE_OPEN;
-        if (answer != wxID_YES) {
+        // A signal during the question ends it: that close asks nothing.
+        if (answer != wxID_YES && !closeWithoutConfirmation) {
             closeDeferred = false; // what came during the question was this close
             event.Veto();
             return;
@@ -143,10 +211,12 @@ void mMainFrame::OnClose(wxCloseEvent &event) {
         mainTimer->Stop();
     // Before any wait: a close that ends the process past its bound keeps it.
     StoreWindowState();
+    StorePendingRecords();
     StopAllAndWait();
-    FileFinishedRecords();
     // What the user gave up waiting for, or a part stuck in a connection.
-    WaitForPartThreads(20000, true);
+    AwaitPartThreads(20000, true);
+    FileFinishedRecords();
+    EndIfPartThreadsRun();
 }
 
 bool mMainFrame::TryBefore(wxEvent &event) {
@@ -176,12 +246,38 @@ void mMainFrame::FileFinishedRecords() {
     }
 }
 
+void mMainFrame::StorePendingRecords() {
+    // What the timer's next tick would have stored: a command's marks from
+    // the last period, and what a dialog accepted while the close waited for
+    // it. Finished downloads are filed as the timer files them.
+    FileFinishedRecords();
+    std::unique_ptr<mConfiguration> store;
+    int position = 0;
+    for (auto node = downloadList.GetFirst(); node;) {
+        mDownloadFile *record = node->GetData();
+        node = node->GetNext();
+        if (record->RemoveIsPending()) {
+            store.reset(); // the removal opens the file itself
+            RemovePendingRecord(record, position);
+            continue;
+        }
+        if (record->WriteIsPending()) {
+            if (!store)
+                store = std::make_unique<mConfiguration>();
+            StoreRecord(record, *store);
+        }
+        ++position;
+    }
+}
+
 void mMainFrame::WaitForPartThreads(int milliseconds, bool shown) {
+    AwaitPartThreads(milliseconds, shown);
+    EndIfPartThreadsRun();
+}
+
+void mMainFrame::AwaitPartThreads(int milliseconds, bool shown) {
     // A stopped part notices within a read's wait; a part stuck in a
-    // connection that never answers is not waited for past the bound. Then
-    // the process ends here, before the settings, the window and the records
-    // go away under that thread; the configuration file holds every record
-    // as it was before the close, and the window state.
+    // connection that never answers is not waited for past the bound.
     wxStopWatch watch;
     if (shown && mAppStarter::LiveThreads() > 0) {
         const wxString waiting = _("Waiting for the downloads to end their connections...");
@@ -194,6 +290,12 @@ void mMainFrame::WaitForPartThreads(int milliseconds, bool shown) {
     }
     while (mAppStarter::LiveThreads() > 0 && watch.Time() < milliseconds)
         wxMilliSleep(20);
+}
+
+void mMainFrame::EndIfPartThreadsRun() {
+    // The process ends here, before the settings, the window and the records
+    // go away under a part thread still running; the configuration file
+    // holds every record as the close stored it, and the window state.
     if (mAppStarter::LiveThreads() > 0) {
         std::fflush(stdout);
         std::fflush(stderr);

@@ -87,23 +87,14 @@ void mMainFrame::Tick() {
             workEnded = true;
         } else if (record->RemoveIsPending()) {
             store.reset(); // the removal opens the file itself
-            record->RemoveListItemFromDisk();
-            ReleaseRecord(record);
-            inProgress->DeleteItem(position);
-            inProgress->SelectUnselect(false, -1);
+            RemovePendingRecord(record, position);
             selection = -1;
         } else {
             const int pieces = record->IsSplitted() ? record->GetNumberofParts() : 1;
-            // The save pass writes a record only when its stored group would
-            // change; the row update marks every record changed.
-            if (record->WriteIsPending() || saveAll) {
-                std::string state = mTimerRules::StoredState(*record);
-                auto saved = storedStates.find(record);
-                if (record->WriteIsPending() || saved == storedStates.end() || saved->second != state) {
-                    record->RegisterListItemOnDisk(open());
-                    storedStates[record] = std::move(state);
-                }
-            }
+            // The save pass opens the file only for a record to write: an
+            // idle pass leaves it alone.
+            if (record->WriteIsPending() || (saveAll && StoredGroupWouldChange(*record)))
+                StoreRecord(record, open());
             if (UpdateListItemField(record, position))
                 totalSpeed += record->speed;
             if (record->GetStatus() == STATUS_ACTIVE)
@@ -144,6 +135,30 @@ void mMainFrame::Tick() {
     for (const wxString &error : releaseErrors)
         wxMessageBox(error);
     inTick = false;
+}
+
+void mMainFrame::StoreRecord(mDownloadFile *record, mConfiguration &store) {
+    // Unmarked (the save pass), a record is written only when its stored
+    // group would change: the row update marks every record changed.
+    std::string state = mTimerRules::StoredState(*record);
+    auto saved = storedStates.find(record);
+    if (record->WriteIsPending() || saved == storedStates.end() || saved->second != state) {
+        record->RegisterListItemOnDisk(store);
+        storedStates[record] = std::move(state);
+    }
+}
+
+bool mMainFrame::StoredGroupWouldChange(const mDownloadFile &record) const {
+    auto saved = storedStates.find(&record);
+    return saved == storedStates.end() || saved->second != mTimerRules::StoredState(record);
+}
+
+void mMainFrame::RemovePendingRecord(mDownloadFile *record, int position) {
+    record->RemoveListItemFromDisk();
+    ReleaseRecord(record);
+    auto *inProgress = mViewTools::FindChild<mInProgressList>(this, "inprogresslist");
+    inProgress->DeleteItem(position);
+    inProgress->SelectUnselect(false, -1);
 }
 
 int mMainFrame::StartWaiting(int status, int freeSlots, wxArrayString *errors) {

@@ -1,7 +1,8 @@
 #include "app/mSignalClose.h"
 
+#include "app/mMainFrame.h"
+
 #include <wx/timer.h>
-#include <wx/window.h>
 
 #include <csignal>
 
@@ -10,35 +11,28 @@ namespace {
 volatile std::sig_atomic_t closeAsked = 0;
 
 extern "C" void OnCloseSignal(int number) {
-    if (closeAsked) {
-        // Asked twice: the close is stuck or the user insists.
-        std::signal(number, SIG_DFL);
-        std::raise(number);
-        return;
-    }
-    closeAsked = number;
+    if (!closeAsked)
+        closeAsked = number;
 }
 
-// Polls the flag on the GUI thread; belongs to the window it closes.
+// Polls the flag on the GUI thread; belongs to the window it closes. Each
+// tick after the signal ends what opened since the last one.
 class SignalWatch : public wxTimer {
 public:
-    explicit SignalWatch(wxWindow *frame) : frame(frame) {}
+    explicit SignalWatch(mMainFrame *frame) : frame(frame) {}
 
     void Notify() override {
-        if (!closeAsked || closing)
-            return;
-        closing = true;
-        frame->Close(true);
+        if (closeAsked)
+            frame->CloseOnSignal();
     }
 
 private:
-    wxWindow *frame;
-    bool closing = false;
+    mMainFrame *frame;
 };
 
 } // namespace
 
-void mSignalClose::Install(wxWindow *frame) {
+void mSignalClose::Install(mMainFrame *frame) {
     closeAsked = 0;
     auto *watch = new SignalWatch(frame);
     frame->Bind(wxEVT_DESTROY, [watch, frame](wxWindowDestroyEvent &event) {

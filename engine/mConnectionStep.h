@@ -21,6 +21,11 @@ class mPart;
 // support, total size; every step sets the part's partCompleted when the
 // source resumes. It may set abortDownload on a fatal error.
 //
+// Every step counts the reconnections in a row (mPart::CountReconnection)
+// and judges whether the source still offers the download's file by the
+// one rule of mPart::KeepsTheFile (part 0) and mPart::FitsLayout (the
+// others).
+//
 // Threads: runs on the part's worker thread; blocks for network or disk.
 class mConnectionStep {
 public:

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,13 @@ bool AnythingAt(const wxString &path) {
 
 // The bytes part i holds when complete.
 wxLongLong_t ExpectedSize(const mDownloadFile &record, int i) { return record.partSize[i]; }
+
+// Whether two existing directories lie on one file system; false when
+// either cannot be looked at.
+bool OnOneFileSystem(const wxString &a, const wxString &b) {
+    struct stat first, second;
+    return stat(a.fn_str(), &first) == 0 && stat(b.fn_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
 
 } // namespace
 
@@ -121,11 +129,13 @@ bool mDownloadFinisher::CheckPartFiles(int parts) {
 }
 
 bool mDownloadFinisher::EnoughSpace(int parts) {
-    // Part 0 becomes the joined file; every other part stays on the disk
-    // until the file is in place.
+    // Part 0 becomes the joined file, renamed in place, unless the part
+    // files lie on another file system: then it is copied over as well.
+    // Every other part stays on the disk until the file is in place.
     const mDownloadFile &record = *part.downloadFile;
+    const bool partZeroMoves = OnOneFileSystem(record.GetTemporaryDestination(), record.GetDestination());
     wxLongLong_t needed = 0;
-    for (int i = 1; i < parts; ++i)
+    for (int i = partZeroMoves ? 1 : 0; i < parts; ++i)
         needed += ExpectedSize(record, i);
     wxLongLong free = 0;
     if (!wxGetDiskSpace(record.GetDestination(), nullptr, &free))

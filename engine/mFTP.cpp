@@ -1,6 +1,7 @@
 #include "engine/mFTP.h"
 
 #include "engine/mFTPInputStream.h"
+#include "engine/mSocketConnect.h"
 #include "model/MyUtilFunctions.h"
 
 #include <wx/time.h>
@@ -12,9 +13,18 @@
 
 namespace {
 
-// How long the closing reply of a transfer cut short, and the goodbye, are
-// waited for.
+// How long the closing reply of a transfer, and the goodbye, are waited for.
 const long SHORT_REPLY_SECONDS = 5;
+// How long a data connection carrying a listing may stay silent.
+const long LISTING_SILENCE_MS = 1000L * mFTP::TIMEOUT_SECONDS;
+// How long one wait for bytes lasts before a stop is looked at again.
+const long STOP_CHECK_MS = 100;
+
+// The characters that stand for bytes of a name that is not UTF-8: one a
+// byte, U+DC80 to U+DCFF (no UTF-8 text decodes to them).
+const wxUint32 RAW_BYTE_BASE = 0xDC00;
+
+bool IsSurrogate(wxUint32 c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Words of a reply or listing line: runs of blanks separate, none is empty.
 wxArrayString Words(const wxString &text) {
@@ -75,7 +85,7 @@ bool mFTP::ReadReplyLine(std::string *line, wxLongLong_t deadlineMs) {
         const wxLongLong_t left = deadlineMs - NowMs();
         if (left <= 0)
             return false;
-        if (!WaitForRead(0, static_cast<long>(std::min<wxLongLong_t>(left, 100)))) {
+        if (!WaitForRead(0, static_cast<long>(std::min<wxLongLong_t>(left, STOP_CHECK_MS)))) {
             if (!IsConnected())
                 return false;
             continue;
@@ -126,7 +136,7 @@ char mFTP::ReadReply(long seconds) {
 char mFTP::SendCommand(const wxString &command) {
     if (broken || streaming || !IsConnected() || !SafeArgument(command))
         return 0;
-    const std::string bytes = (command + "\r\n").utf8_string();
+    const std::string bytes = ToWire(command + "\r\n");
     Write(bytes.data(), static_cast<wxUint32>(bytes.size()));
     if (LastCount() != bytes.size()) {
         broken = true;
@@ -145,7 +155,7 @@ bool mFTP::Connect(const wxSockAddress &address, bool) {
     lastResult.clear();
     pending.clear();
     broken = streaming = binary = false;
-    if (user.empty() || !wxSocketClient::Connect(address, true))
+    if (user.empty() || !ConnectUnlessStopped(*this, address, stopped))
         return false;
     if (ReadReply() != '2') {
         Drop();
@@ -189,6 +199,31 @@ bool mFTP::SafeArgument(const wxString &text) {
     return true;
 }
 
+wxString mFTP::FromWire(const std::string &bytes) {
+    wxString text = wxString::FromUTF8(bytes.c_str(), bytes.size());
+    // The toolkit takes encoded surrogates for UTF-8: they are not.
+    const bool utf8 = (!text.empty() || bytes.empty()) &&
+                      std::none_of(text.begin(), text.end(), [](wxUniChar c) { return IsSurrogate(c.GetValue()); });
+    if (utf8)
+        return text;
+    text.clear();
+    for (unsigned char byte : bytes)
+        text += byte < 0x80 ? wxUniChar(byte) : wxUniChar(RAW_BYTE_BASE + byte);
+    return text;
+}
+
+std::string mFTP::ToWire(const wxString &text) {
+    std::string bytes;
+    for (wxUniChar c : text) {
+        const wxUint32 value = c.GetValue();
+        if (value >= RAW_BYTE_BASE + 0x80 && value <= RAW_BYTE_BASE + 0xFF)
+            bytes += static_cast<char>(value - RAW_BYTE_BASE);
+        else
+            bytes += wxString(c).utf8_string();
+    }
+    return bytes;
+}
+
 bool mFTP::PassiveAddress(const wxString &reply, wxString *host, unsigned short *port) {
     // The numbers start at the first digit after the code (RFC 1123 4.1.2.6:
     // not every server puts them in parentheses).
@@ -221,15 +256,18 @@ wxSocketBase *mFTP::OpenDataConnection() {
     unsigned short port = 0;
     if (SendCommand("PASV") != '2' || !PassiveAddress(lastResult, &host, &port))
         return nullptr;
+    // Only the port is taken from the reply: the data come from the host
+    // the control connection reached, so a server cannot send the client
+    // anywhere else (and one behind NAT that names its inner address works).
     wxIPV4address address;
-    if (!address.Hostname(host) || !address.Service(port))
+    if (!GetPeer(address) || !address.Service(port))
         return nullptr;
     // Blocking from creation, as the control connection; reads return what
     // has arrived.
     std::unique_ptr<wxSocketClient> data(new wxSocketClient(wxSOCKET_BLOCK));
     data->SetTimeout(TIMEOUT_SECONDS);
     data->Notify(false);
-    if (!data->Connect(address, true))
+    if (!ConnectUnlessStopped(*data, address, stopped))
         return nullptr;
     return data.release();
 }
@@ -247,13 +285,10 @@ bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool detail
     if (SendCommand(command) != '1')
         return false;
     std::string bytes;
-    char buffer[4096];
-    while (bytes.size() < MAX_LISTING_BYTES) {
-        data->Read(buffer, sizeof buffer);
-        const size_t got = data->LastCount();
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
+    if (!ReadListing(*data, &bytes)) {
+        data.reset();
+        Drop(); // stopped, or a server gone silent: nothing more to say to it
+        return false;
     }
     const bool cutShort = bytes.size() >= MAX_LISTING_BYTES;
     data->Close();
@@ -272,9 +307,30 @@ bool mFTP::ListLines(wxArrayString &lines, const wxString &wildcard, bool detail
         const bool control =
             std::any_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 && c != '\t'; });
         if (!control && !line.empty())
-            lines.push_back(ServerText(line));
+            lines.push_back(FromWire(line));
     }
     return closing == '2' && !lines.empty();
+}
+
+bool mFTP::ReadListing(wxSocketBase &data, std::string *bytes) {
+    char buffer[4096];
+    wxLongLong_t silentSince = NowMs();
+    while (bytes->size() < MAX_LISTING_BYTES) {
+        if (Stopped() || NowMs() - silentSince >= LISTING_SILENCE_MS)
+            return false;
+        if (!data.WaitForRead(0, STOP_CHECK_MS)) {
+            if (!data.IsConnected())
+                break;
+            continue;
+        }
+        data.Read(buffer, sizeof buffer);
+        const size_t got = data.LastCount();
+        if (got == 0)
+            break; // readable without bytes: the listing is complete
+        bytes->append(buffer, got);
+        silentSince = NowMs();
+    }
+    return true;
 }
 
 bool mFTP::NameExists(const wxString &name) {
@@ -318,7 +374,7 @@ wxLongLong_t mFTP::GetFileSize(const wxString &name) {
     return size;
 }
 
-wxInputStream *mFTP::GetInputStream(const wxString &name) {
+mFTPInputStream *mFTP::GetInputStream(const wxString &name) {
     if (!SafeArgument(name) || !SetBinary())
         return nullptr;
     std::unique_ptr<wxSocketBase> data(OpenDataConnection());
@@ -339,7 +395,9 @@ void mFTP::EndTransfer(bool complete) {
         Drop();
         return;
     }
-    // No reply: the control connection is dead; no QUIT is waited for.
-    if (ReadReply(complete ? TIMEOUT_SECONDS : SHORT_REPLY_SECONDS) == 0)
+    // A server sends the closing reply as it closes the data connection;
+    // one that closed it without a word lost the transfer. No reply: the
+    // control connection is dead; no QUIT is waited for.
+    if (ReadReply(SHORT_REPLY_SECONDS) == 0)
         Drop();
 }

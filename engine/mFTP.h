@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class mFTPInputStream;
+
 // The engine's FTP client: one control connection and passive data
 // connections, all blocking sockets. It reads replies itself: the toolkit's
 // line reader peeks by switching a socket to non-blocking mode for a moment,
@@ -23,7 +25,13 @@
 // listings read into bounded memory, a restart position sent right before the
 // retrieve command, and a retrieve stream whose reads return what has arrived
 // instead of waiting for full buffers. No command holding CR, LF or NUL is
-// ever sent; every wait for a reply ends within 100 ms of a stop.
+// ever sent; every wait for a reply, a connection or a listing ends within
+// 100 ms of a stop. Data connections go to the host of the control
+// connection, whatever a PASV reply names.
+//
+// Commands go out as UTF-8, except the characters U+DC80 to U+DCFF, which
+// stand for the bytes 0x80 to 0xFF of a name that is not UTF-8 (FromWire):
+// such a name reaches the server as the bytes it has there.
 //
 // Threads: made, used and deleted by one part thread; every call that talks
 // to the server blocks for at most the client's time-out.
@@ -51,9 +59,9 @@ public:
     void SetUser(const wxString &name) { user = name; }
     void SetPassword(const wxString &secret) { password = secret; }
 
-    // Connects, waits for the greeting (for at most the time-out, and only
-    // while not stopped) and logs in. True when logged in; false without a
-    // user name.
+    // Connects and waits for the greeting (each only while not stopped;
+    // the greeting for at most the time-out) and logs in. True when logged
+    // in; false without a user name.
     bool Connect(const wxSockAddress &address, bool wait = true) override;
     using wxSocketClient::Connect;
     // Says goodbye (unless stopped or broken; its reply is waited for
@@ -78,7 +86,7 @@ public:
     // A stream over a new data connection carrying `name` from the restart
     // position on, or null; the position is sent as REST right before RETR.
     // Deleting the stream reads the transfer's closing reply. Blocks.
-    wxInputStream *GetInputStream(const wxString &name);
+    mFTPInputStream *GetInputStream(const wxString &name);
     void SetRestartPosition(wxLongLong_t position) { restartPosition = position; }
 
     // A listing of the current directory ("NLST"/"LIST", a blank and
@@ -90,14 +98,20 @@ public:
     // Whether `text` may go on the control connection: no CR, LF or NUL.
     static bool SafeArgument(const wxString &text);
 
+    // Bytes from or for the control connection, as text: UTF-8 when they
+    // are, else every byte from 0x80 on as U+DC80 to U+DCFF. ToWire gives
+    // the bytes back; other characters go as UTF-8.
+    static wxString FromWire(const std::string &bytes);
+    static std::string ToWire(const wxString &text);
+
     // Where a reply to PASV ("227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)",
     // with or without the parentheses) says to connect: a dotted address and
     // a port above 0. False when the reply does not hold six numbers of 0
     // to 255 separated by commas.
     static bool PassiveAddress(const wxString &reply, wxString *host, unsigned short *port);
 
-    // The stream's end of a transfer: reads the closing reply (briefly when
-    // the transfer was cut short) and leaves the client ready for Close.
+    // The stream's end of a transfer: reads the closing reply (for a few
+    // seconds) and leaves the client ready for Close.
     void EndTransfer(bool complete);
 
 private:
@@ -114,6 +128,9 @@ private:
     bool ReadReplyLine(std::string *line, wxLongLong_t deadlineMs);
     // Asks for a passive data connection and opens it; null on failure.
     wxSocketBase *OpenDataConnection();
+    // The bytes of a listing up to the end of its data connection, at most
+    // MAX_LISTING_BYTES; false on a stop or after a long silence.
+    bool ReadListing(wxSocketBase &data, std::string *bytes);
     // Closes the control connection without a goodbye.
     void Drop();
 

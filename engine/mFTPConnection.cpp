@@ -54,7 +54,10 @@ std::unique_ptr<mPartSource> FtpStep::Run() {
     client->StopWhen([owner = &part] { return owner->IsStopped(); });
     if (leader)
         record->SetContentType(_("Not available"));
-    part.reconnect = false;
+    // Every start-over logs in again: a file that keeps changing must not
+    // make that endless.
+    if (!part.CountReconnection(_("The file keeps changing: this attempt ends.\n")))
+        return nullptr;
     if (part.IsStopped())
         return nullptr;
     if (!TakeNamesAndLogin() || !LogIn() || !EnterDirectory() || !AskRestart() || !LearnSize())
@@ -165,6 +168,8 @@ bool FtpStep::LearnSize() {
             }
         }
     }
+    if (size == -1 && part.IsStopped())
+        return false;
     if (size == -1) {
         part.PrintMessage(_("Unable to return the file size.\n"), HTMLERROR);
         record->abortDownload = true;
@@ -177,19 +182,11 @@ bool FtpStep::LearnSize() {
 std::unique_ptr<mPartSource> FtpStep::HandOver() {
     record->partCompleted[part.index] =
         record->RestartSupport() == RESTART_NO ? 0 : position - record->partStartPoint[part.index];
-    if (leader) {
+    // An FTP server tells no version of its file: the size alone tells.
+    if (leader)
         part.TakeSavedSize();
-        const wxLongLong_t known = record->totalSize;
-        if (known > 0 && known != size && !record->IsMetalink()) {
-            part.StartOver(size, position);
-            client->Close();
-            return nullptr;
-        }
-        record->totalSize = size;
-        record->MarkWriteAsPending(true);
-    } else if (!part.SizeFitsLayout(size)) {
-        // Every part's bytes must come from the one file the layout was
-        // made for.
+    if (leader ? !part.KeepsTheFile(url, size, wxString(), position) : !part.FitsLayout(url, size, wxString())) {
+        client->Close();
         return nullptr;
     }
     part.PrintMessage(_("Requesting file...\n"), HTMLNORMAL);
@@ -202,9 +199,8 @@ bool mFTPConnection::DecodedName(const wxString &escaped, wxString *decoded) {
     const std::string bytes = mUrlName::DecodeEscapes(escaped);
     if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return false;
-    *decoded = wxString::FromUTF8(bytes.c_str(), bytes.length());
-    if (decoded->empty() && !bytes.empty())
-        *decoded = escaped;
+    // Bytes that are not UTF-8 stay the bytes they are on the wire.
+    *decoded = mFTP::FromWire(bytes);
     return mFTP::SafeArgument(*decoded);
 }
 

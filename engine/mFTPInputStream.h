@@ -17,6 +17,9 @@ public:
     mFTPInputStream(mFTP *client, wxSocketBase *data);
     ~mFTPInputStream() override;
 
+    // The data connection has ended: nothing more will come.
+    bool Ended() const { return ended; }
+
 protected:
     size_t OnSysRead(void *buffer, size_t size) override;
 

@@ -1,6 +1,7 @@
 #include "engine/mFTPSource.h"
 
 #include "engine/mFTP.h"
+#include "engine/mFTPInputStream.h"
 #include "engine/mPart.h"
 #include "model/mConstants.h"
 
@@ -28,3 +29,5 @@ size_t mFTPSource::Read(void *buffer, size_t size) {
         return 0;
     return stream->Read(buffer, size).LastRead();
 }
+
+bool mFTPSource::AtEnd() const { return stream && stream->Ended(); }

@@ -3,12 +3,12 @@
 
 #include "engine/mPartSource.h"
 
-#include <wx/stream.h>
 #include <wx/string.h>
 
 #include <memory>
 
 class mFTP;
+class mFTPInputStream;
 
 // A logged-in FTP client ready to retrieve one file. Opening it starts the
 // retrieve at the part's position (the part file's length plus its range's
@@ -22,11 +22,13 @@ public:
 
     bool Open(mPart &part) override;
     size_t Read(void *buffer, size_t size) override;
+    // The data connection ended (the server's end of the file, or a cut).
+    bool AtEnd() const override;
 
 private:
     std::unique_ptr<mFTP> client;
     wxString name;
-    std::unique_ptr<wxInputStream> stream;
+    std::unique_ptr<mFTPInputStream> stream;
 };
 
 #endif

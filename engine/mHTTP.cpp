@@ -1,6 +1,7 @@
 #include "engine/mHTTP.h"
 
 #include "engine/mPart.h"
+#include "engine/mSocketConnect.h"
 #include "model/MyUtilFunctions.h"
 #include "model/mUrlName.h"
 
@@ -61,8 +62,8 @@ mHTTP::~mHTTP() { Close(); }
 bool mHTTP::Connect(const wxSockAddress &address, bool) {
     // The toolkit's own version only records the address for a later
     // request; the connection must exist before the request is built.
-    wxSocketClient::Connect(address, true);
-    return IsConnected();
+    // The wait watches the stop (StopWhen).
+    return ConnectUnlessStopped(*this, address, stopped);
 }
 
 void mHTTP::UseProxy(const wxString &authorization) {

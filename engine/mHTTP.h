@@ -35,8 +35,9 @@ public:
     ~mHTTP() override;
 
     using wxHTTP::Connect;
-    // Connects at once, whatever `wait` says, and returns when connected or
-    // failed (blocks up to the socket's time-out). True when connected.
+    // Connects at once, whatever `wait` says, and returns when connected,
+    // failed or stopped (see StopWhen; blocks up to the socket's time-out).
+    // True when connected.
     bool Connect(const wxSockAddress &address, bool wait = true) override;
 
     // The request goes to an HTTP proxy: the request line names the whole
@@ -63,8 +64,8 @@ public:
     // final header came; the bytes after it are the body's first. Reads the
     // socket only once in the object's life.
     bool ParseHeaders();
-    // A test the waits for the reply ask every 100 ms: true ends them (the
-    // download was stopped).
+    // A test the waits for the connection and the reply ask every 100 ms:
+    // true ends them (the download was stopped).
     void StopWhen(std::function<bool()> test) { stopped = std::move(test); }
     // The status and header lines as read (ParseHeaders first when needed).
     wxString GetResponseMessage();

@@ -41,11 +41,11 @@ public:
     std::unique_ptr<mPartSource> Run();
 
 private:
-    bool CountReconnection();
     void PlanRequest();
     bool ReachServer();
     bool AskAndReadHeader();
     bool FollowRedirect();
+    std::unique_ptr<mPartSource> RangePastTheEnd();
     bool CheckRange();
     bool LearnTheFile();
     bool LearnTheFileAsLeader();
@@ -69,10 +69,11 @@ private:
     wxLongLong_t length = -1;
     mHttpFields::ContentRange range;
     bool rangeValid = false;
+    wxString validator;
 };
 
 std::unique_ptr<mPartSource> HttpStep::Run() {
-    if (!CountReconnection())
+    if (!part.CountReconnection(_("Too many redirections.\n")))
         return nullptr;
     if (leader)
         record->SetContentType(_("Not available"));
@@ -84,16 +85,13 @@ std::unique_ptr<mPartSource> HttpStep::Run() {
 
     statusClass = http->GetResponse();
     statusCode = http->GetStatusCode();
+    validator =
+        mHttpFields::Validator(http->GetHeader("etag"), http->GetHeader("last-modified"), http->GetHeader("date"));
     if (!FollowRedirect())
         return nullptr;
     if (statusClass != 2) {
-        if (statusCode == 416) {
-            // The range starts at the file's end: the part is complete. No
-            // byte of this reply is file data.
-            if (part.IsStopped())
-                return nullptr;
-            return std::make_unique<mHttpSource>(std::move(http), false, 0);
-        }
+        if (statusCode == 416)
+            return RangePastTheEnd();
         part.PrintMessage(_("Error requesting file.\n"), HTMLERROR);
         return nullptr;
     }
@@ -109,21 +107,6 @@ std::unique_ptr<mPartSource> HttpStep::Run() {
         return nullptr;
     const wxLongLong_t bodyLength = rangeValid ? range.last - range.first + 1 : length;
     return std::make_unique<mHttpSource>(std::move(http), chunked, bodyLength);
-}
-
-bool HttpStep::CountReconnection() {
-    // A redirect or a restart asked for this call; a fresh attempt starts a
-    // new count.
-    if (!part.reconnect) {
-        part.reconnectsInARow = 0;
-        return true;
-    }
-    part.reconnect = false;
-    if (++part.reconnectsInARow <= mHttpConnection::MAX_RECONNECTS)
-        return true;
-    part.reconnectsInARow = 0;
-    part.PrintMessage(_("Too many redirections.\n"), HTMLERROR);
-    return false;
 }
 
 void HttpStep::PlanRequest() {
@@ -169,7 +152,8 @@ bool HttpStep::ReachServer() {
     part.clock.SleepMs(1);
     http->Connect(address, true);
     if (!http->IsConnected()) {
-        part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
+        if (!part.IsStopped())
+            part.PrintMessage(_("Connection denied.\n"), HTMLERROR);
         return false;
     }
     if (part.IsStopped())
@@ -218,6 +202,24 @@ bool HttpStep::FollowRedirect() {
     if (leader)
         Rename(part, mHttpFields::ServerFileName(part.currentUrl.GetFullPath().AfterLast('/')));
     return false;
+}
+
+std::unique_ptr<mPartSource> HttpStep::RangePastTheEnd() {
+    // The part is complete only when its position is the end of the file
+    // the reply names, and that is still the download's file. No byte of
+    // this reply is file data.
+    const wxLongLong_t total = mHttpFields::UnsatisfiedRangeTotal(http->GetHeader("content-range"));
+    if (total < 0 || position != total) {
+        part.PrintMessage(_("The server refused the requested range.\n"), HTMLERROR);
+        return nullptr;
+    }
+    if (leader)
+        part.TakeSavedSize();
+    const bool same = leader ? part.KeepsTheFile(url, total, validator, position)
+                             : part.FitsLayout(url, total, validator);
+    if (!same || part.IsStopped())
+        return nullptr;
+    return std::make_unique<mHttpSource>(std::move(http), false, 0);
 }
 
 bool HttpStep::CheckRange() {
@@ -270,7 +272,7 @@ bool HttpStep::LearnTheFile() {
         // Every part's bytes must come from the one file the layout was
         // made for.
         if (!leader)
-            return part.SizeFitsLayout(fileSize);
+            return part.FitsLayout(url, fileSize, validator);
         return LearnTheFileAsLeader();
     }
     if (!leader) {
@@ -291,23 +293,12 @@ bool HttpStep::LearnTheFile() {
 bool HttpStep::LearnTheFileAsLeader() {
     const wxLongLong_t fileSize = rangeValid ? range.total : length;
     part.TakeSavedSize();
-    const wxLongLong_t known = record->totalSize;
-    const bool changed = known > 0 && fileSize >= 0 && fileSize != known && !record->IsMetalink();
-    const bool firstCheck = !part.sizeChecked;
-    part.sizeChecked = true;
-    if (changed && record->IsSplitted() && !firstCheck) {
-        part.PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
-        record->abortDownload = true;
+    if (!part.KeepsTheFile(url, fileSize, validator, position)) {
+        // A start-over: the attempt loop must not read this reply as a page.
+        if (part.reconnect)
+            record->SetContentType(_("Not available"));
         return false;
     }
-    if (changed && (firstCheck || position > 0)) {
-        part.StartOver(fileSize, position);
-        record->SetContentType(_("Not available"));
-        return false;
-    }
-    // Unknown (no length given): the copy reads to the body's end.
-    record->totalSize = fileSize >= 0 ? fileSize : 0;
-    record->MarkWriteAsPending(true);
     record->SetRestartSupport(true);
     return true;
 }

@@ -64,6 +64,74 @@ bool mHttpFields::ParseContentRange(const wxString &value, ContentRange *range) 
     return true;
 }
 
+wxLongLong_t mHttpFields::UnsatisfiedRangeTotal(const wxString &value) {
+    const wxString text = value.Strip(wxString::both);
+    if (text.Left(5).Lower() != "bytes" || text.length() < 6 || !IsBlank(text[5]))
+        return -1;
+    size_t pos = 5;
+    while (pos < text.length() && IsBlank(text[pos]))
+        ++pos;
+    if (text.Mid(pos, 2) != "*/")
+        return -1;
+    pos += 2;
+    wxLongLong_t total;
+    if (!TakeNumber(text, &pos, &total) || pos != text.length())
+        return -1;
+    return total;
+}
+
+wxString mHttpFields::Validator(const wxString &etag, const wxString &lastModified, const wxString &date) {
+    const wxString tag = etag.Strip(wxString::both);
+    if (!tag.empty() && !tag.Upper().StartsWith("W/"))
+        return "ETag " + tag;
+    const wxString modified = lastModified.Strip(wxString::both);
+    if (modified.empty())
+        return wxString();
+    const wxLongLong_t modifiedAt = HttpDateSeconds(modified);
+    const wxLongLong_t repliedAt = HttpDateSeconds(date);
+    if (modifiedAt >= 0 && repliedAt >= 0 && repliedAt - modifiedAt < 60)
+        return wxString();
+    return "Last-Modified " + modified;
+}
+
+wxLongLong_t mHttpFields::HttpDateSeconds(const wxString &value) {
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const wxString text = value.Strip(wxString::both);
+    // "Www, DD Mmm YYYY HH:MM:SS GMT"
+    if (text.length() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
+        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.Mid(25) != " GMT")
+        return -1;
+    int month = -1;
+    for (int m = 0; m < 12; ++m)
+        if (text.Mid(8, 3) == months[m])
+            month = m + 1;
+    wxLongLong_t day, year, hour, minute, second;
+    size_t pos;
+    const auto number = [&](size_t at, size_t digits, wxLongLong_t *out) {
+        pos = at;
+        return TakeNumber(text, &pos, out) && pos == at + digits;
+    };
+    if (month < 0 || !number(5, 2, &day) || !number(12, 4, &year) || !number(17, 2, &hour) ||
+        !number(20, 2, &minute) || !number(23, 2, &second) || day < 1 || day > 31 || hour > 23 ||
+        minute > 59 || second > 60)
+        return -1;
+    // Days since 1970 of the civil date (the proleptic Gregorian calendar).
+    const wxLongLong_t y = month <= 2 ? year - 1 : year;
+    const wxLongLong_t era = y / 400;
+    const wxLongLong_t yearOfEra = y - era * 400;
+    const wxLongLong_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const wxLongLong_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const wxLongLong_t days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+bool mHttpFields::ValidatorsDiffer(const wxString &a, const wxString &b) {
+    if (a.empty() || b.empty() || a.BeforeFirst(' ') != b.BeforeFirst(' '))
+        return false;
+    return a != b;
+}
+
 wxLongLong_t mHttpFields::ParseLength(const wxString &value) {
     const wxString text = value.Strip(wxString::both);
     size_t pos = 0;
@@ -140,6 +208,9 @@ bool mHttpFields::ResolveLocation(const mUrlName &current, const wxString &locat
 }
 
 bool mHttpFields::SameServer(const mUrlName &a, const mUrlName &b) {
-    return a.GetScheme().Lower() == b.GetScheme().Lower() && a.GetHost().CmpNoCase(b.GetHost()) == 0 &&
-           a.GetPort() == b.GetPort();
+    return ServerKey(a) == ServerKey(b);
+}
+
+wxString mHttpFields::ServerKey(const mUrlName &url) {
+    return (url.GetScheme() + "://" + url.GetHost()).Lower() + ":" + url.GetPort();
 }

@@ -23,6 +23,24 @@ public:
     // (and LAST < TOTAL when the total is known).
     static bool ParseContentRange(const wxString &value, ContentRange *range);
 
+    // The total of an unsatisfiable range's Content-Range, "bytes */TOTAL";
+    // -1 for anything else.
+    static wxLongLong_t UnsatisfiedRangeTotal(const wxString &value);
+
+    // What tells one version of a file from another in a reply: a strong
+    // ETag as "ETag " + its value, else "Last-Modified " + the date; empty
+    // when the reply has neither (a weak ETag does not count). A modification
+    // time less than a minute before the reply's Date does not count either:
+    // a server that stamps every reply with the current time would make
+    // every resume look like another file.
+    static wxString Validator(const wxString &etag, const wxString &lastModified, const wxString &date);
+    // Seconds since 1970 of an HTTP date in its preferred form,
+    // "Sun, 06 Nov 1994 08:49:37 GMT"; -1 for anything else.
+    static wxLongLong_t HttpDateSeconds(const wxString &value);
+    // Two validators name different versions of a file: both known, of one
+    // kind, and not the same. Unknown ones never differ.
+    static bool ValidatorsDiffer(const wxString &a, const wxString &b);
+
     // A Content-Length value: decimal digits only; -1 for anything else.
     static wxLongLong_t ParseLength(const wxString &value);
 
@@ -55,6 +73,9 @@ public:
 
     // The same scheme, host (any letter case) and port.
     static bool SameServer(const mUrlName &a, const mUrlName &b);
+    // "scheme://host:port" in lower case, without a login: equal for the
+    // addresses of one server.
+    static wxString ServerKey(const mUrlName &url);
 };
 
 #endif

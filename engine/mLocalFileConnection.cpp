@@ -27,7 +27,8 @@ std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLo
         record->SetContentType(_("Not available"));
     const wxString path = LocalPath(part.currentUrl);
     const wxString name = part.currentUrl.GetFullRealName();
-    part.reconnect = false;
+    if (!part.CountReconnection(_("The file keeps changing: this attempt ends.\n")))
+        return nullptr;
     // Before any test: a local file can always be resumed.
     if (leader)
         record->SetRestartSupport(true);
@@ -49,18 +50,11 @@ std::unique_ptr<mPartSource> mLocalFileConnection::Connect(mPart &part, wxLongLo
 
     const wxLongLong_t size = file.Length();
     part.PrintMessage(_("File size: ") + mPart::Decimal(size) + "\n", HTMLSERVER);
-    if (leader) {
-        // A file that changed size since the parts were fetched would join
-        // into a file of mixed, misplaced bytes: start over, as for FTP.
-        const wxLongLong_t known = record->totalSize;
-        if (known > 0 && known != size && !record->IsMetalink()) {
-            part.StartOver(size, position);
-            return nullptr;
-        }
-        record->totalSize = size;
-    } else if (!part.SizeFitsLayout(size)) {
+    // A file that changed size since the parts were fetched would join into
+    // a file of mixed, misplaced bytes.
+    if (leader ? !part.KeepsTheFile(part.currentUrl, size, wxString(), position)
+               : !part.FitsLayout(part.currentUrl, size, wxString()))
         return nullptr;
-    }
     record->partCompleted[part.index] = position - record->partStartPoint[part.index];
     file.Close();
 

@@ -66,23 +66,87 @@ void mPart::TakeSavedSize() {
         savedSize = downloadFile->totalSize;
 }
 
-void mPart::StartOver(wxLongLong_t size, wxLongLong_t &position) {
-    PrintMessage(_("The file size has changed since the last time.\n"
-                   "Removing the partially downloaded files...\n"),
+bool mPart::ValidatorChanged(const mUrlName &from, const wxString &validator) const {
+    wxString server;
+    const wxString known = downloadFile->GetValidator(&server);
+    return server == mHttpFields::ServerKey(from) && mHttpFields::ValidatorsDiffer(known, validator);
+}
+
+bool mPart::KeepsTheFile(const mUrlName &from, wxLongLong_t size, const wxString &validator,
+                         wxLongLong_t &position) {
+    mDownloadFile *record = downloadFile;
+    // A metalink document's size and version are not the file's.
+    const bool document = record->IsMetalink();
+    const wxLongLong_t known = record->totalSize;
+    const bool sizeChanged = !document && known > 0 && size >= 0 && size != known;
+    const bool changed = sizeChanged || (!document && ValidatorChanged(from, validator));
+    const bool firstCheck = !sizeChecked;
+    sizeChecked = true;
+    if (changed && record->IsSplitted()) {
+        PrintMessage(sizeChanged ? _("The file size has changed since the download began.\n")
+                                 : _("The file has changed on the server since the download began.\n"),
+                     HTMLERROR);
+        record->abortDownload = true;
+        return false;
+    }
+    if (changed && (firstCheck || position > 0)) {
+        StartOver(from, size, validator, sizeChanged, position);
+        return false;
+    }
+    // Unknown (no length given): the copy reads to the source's end.
+    record->totalSize = size >= 0 ? size : 0;
+    if (!document)
+        record->SetValidator(mHttpFields::ServerKey(from), validator);
+    record->MarkWriteAsPending(true);
+    return true;
+}
+
+void mPart::StartOver(const mUrlName &from, wxLongLong_t size, const wxString &validator, bool sizeChanged,
+                      wxLongLong_t &position) {
+    PrintMessage(sizeChanged ? _("The file size has changed since the last time.\n"
+                                 "Removing the partially downloaded files...\n")
+                             : _("The file has changed on the server since the last time.\n"
+                                 "Removing the partially downloaded files...\n"),
                  HTMLERROR);
     RemovePartFiles();
-    downloadFile->totalSize = size;
+    downloadFile->totalSize = size >= 0 ? size : 0;
+    downloadFile->SetValidator(mHttpFields::ServerKey(from), validator);
     downloadFile->MarkWriteAsPending(true);
     position = 0;
     reconnect = true;
 }
 
-bool mPart::SizeFitsLayout(wxLongLong_t size) {
-    const wxLongLong_t known = downloadFile->totalSize;
-    if (known <= 0 || size == known || downloadFile->IsMetalink())
+bool mPart::FitsLayout(const mUrlName &from, wxLongLong_t size, const wxString &validator) {
+    mDownloadFile *record = downloadFile;
+    if (record->IsMetalink())
         return true;
-    PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
-    downloadFile->abortDownload = true;
+    // The layout's own end, not the total: part 0 may learn of another file
+    // while the ranges of the old one are being fetched.
+    const int last = record->GetNumberofParts() - 1;
+    const wxLongLong_t known = record->IsSplitted() && last >= 0 && last < MAX_PARTS
+                                   ? record->partStartPoint[last] + record->partSize[last]
+                                   : record->totalSize.load();
+    if (known > 0 && size >= 0 && size != known) {
+        PrintMessage(_("The file size has changed since the download began.\n"), HTMLERROR);
+    } else if (ValidatorChanged(from, validator)) {
+        PrintMessage(_("The file has changed on the server since the download began.\n"), HTMLERROR);
+    } else {
+        return true;
+    }
+    record->abortDownload = true;
+    return false;
+}
+
+bool mPart::CountReconnection(const wxString &tooMany) {
+    if (!reconnect) {
+        reconnectsInARow = 0;
+        return true;
+    }
+    reconnect = false;
+    if (++reconnectsInARow <= MAX_RECONNECTS)
+        return true;
+    reconnectsInARow = 0;
+    PrintMessage(tooMany, HTMLERROR);
     return false;
 }
 

@@ -52,7 +52,7 @@ public:
 
     // What the network steps learn during one start. Reconnections made at
     // once in a row (redirects, restarts) are bounded; part 0 compares its
-    // first usable reply of the start with the size known from before; a
+    // first usable reply of the start with the file known from before; a
     // source that answered a range with other bytes is fetched whole, from
     // byte 0, for the rest of the start.
     int reconnectsInARow = 0;
@@ -89,14 +89,30 @@ public:
     // kept aside while the document is fetched, and the file's size is put
     // back once the file itself answers (savedSize).
     void TakeSavedSize();
-    // Part 0: the source's file is no longer the one the part files hold
-    // (its size is now `size`): they are removed and the download starts
-    // over from byte 0 at once (reconnect set, position 0).
-    void StartOver(wxLongLong_t size, wxLongLong_t &position);
+
+    // Part 0, at a usable answer from `from` of a source that resumes:
+    // whether it still offers the file the part files hold, judged by its
+    // size (-1: not told) and its validator (mHttpFields::Validator; empty:
+    // none). The one rule of every protocol:
+    // - unchanged: true, and the size and validator are the download's;
+    // - changed while this start's layout is in use: false with the download
+    //   failed (the other parts fetch ranges of the old file; the next start
+    //   notices the change and starts over);
+    // - changed at the first check of a start, or with bytes held: false
+    //   after StartOver;
+    // - changed with nothing held: true, the file is taken as it is now.
+    bool KeepsTheFile(const mUrlName &from, wxLongLong_t size, const wxString &validator,
+                      wxLongLong_t &position);
     // Another part: false, with the download failed, when the source's size
-    // is not the one the layout was made for. The next start notices the
-    // change and starts over.
-    bool SizeFitsLayout(wxLongLong_t size);
+    // or validator is not the one of the file the layout was made for.
+    bool FitsLayout(const mUrlName &from, wxLongLong_t size, const wxString &validator);
+
+    // At the start of every connection step: a reconnection asked for
+    // (reconnect) is counted and cleared, a fresh attempt starts a new count.
+    // False, with `tooMany` logged, past MAX_RECONNECTS in a row: the
+    // attempt has failed.
+    bool CountReconnection(const wxString &tooMany);
+    static const int MAX_RECONNECTS = 10;
 
     // A file's length, 0 when it does not exist. Any thread.
     static wxLongLong_t CurrentSize(const wxString &directory, const wxString &fileName);
@@ -107,6 +123,15 @@ public:
     // "&", "<" and ">" as HTML entities.
     static wxString EscapeHtml(const wxString &text);
     static wxString Decimal(wxLongLong_t value);
+
+private:
+    // The download's validator differs from `validator` of `from`: only one
+    // from the server that gave the download's can tell.
+    bool ValidatorChanged(const mUrlName &from, const wxString &validator) const;
+    // The part files are removed and the download starts over from byte 0
+    // at once (reconnect set, position 0) with the file as `from` offers it.
+    void StartOver(const mUrlName &from, wxLongLong_t size, const wxString &validator, bool sizeChanged,
+                   wxLongLong_t &position);
 };
 
 #endif

@@ -51,6 +51,8 @@ int mPartTransfer::DownloadPart(std::unique_ptr<mPartSource> source, wxLongLong_
         result = 0;
     } else {
         if (!source || !source->Open(part)) {
+            if (part.IsStopped())
+                return 1;
             part.PrintMessage(_("Error establishing input stream.\n"), HTMLERROR);
             return -1;
         }

@@ -2,6 +2,7 @@
 
 #include "model/mConstants.h"
 #include "model/mSecretStore.h"
+#include "model/mStagedFile.h"
 
 #include <wx/base64.h>
 #include <wx/ffile.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +101,14 @@ wxString sealedPath;
 mConfiguration::mConfiguration() : guard(Lock()) {
     wxASSERT_MSG(accessDepth == 0, "nested configuration access");
     ++accessDepth;
+    if (IsSealed()) {
+        // The imported file waits for the next start: this run neither
+        // reads nor writes it, and never pays for parsing it.
+        wxMemoryInputStream nothing("", 0);
+        config = std::make_unique<wxFileConfig>(nothing);
+        config->SetExpandEnvVars(false);
+        return;
+    }
     if (keptConfig && keptSignature == FileSignature::Now(LocalFilePath())) {
         config.reset(keptConfig);
         keptConfig = nullptr;
@@ -111,13 +121,11 @@ mConfiguration::mConfiguration() : guard(Lock()) {
                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     config->SetExpandEnvVars(false);
     config->SetUmask(0077);
-    if (!sealedPath.empty() && sealedPath == LocalFilePath())
-        config->DisableAutoSave();
 }
 
 mConfiguration::~mConfiguration() {
-    if (!sealedPath.empty() && sealedPath == LocalFilePath()) {
-        config.reset(); // never written back: the file is an imported one
+    if (IsSealed()) {
+        config.reset(); // it has no file: what was written goes nowhere
         --accessDepth;
         return;
     }
@@ -141,6 +149,11 @@ wxString mConfiguration::LocalFilePath() {
     return wxFileConfig::GetLocalFileName(TARNVALE_REG);
 }
 
+bool mConfiguration::IsSealed() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return !sealedPath.empty() && sealedPath == LocalFilePath();
+}
+
 bool mReadFileBytes(const wxString &path, std::string *bytes) {
     wxLogNull quiet; // a missing file is an answer, not a message
     wxFFile file(path, "rb");
@@ -156,46 +169,67 @@ bool mReadFileBytes(const wxString &path, std::string *bytes) {
 
 namespace {
 
-// Writes a temporary file beside `target` (mode 0600), flushed to disk, and
-// renames it over `target`; the temporary file goes again on any failure.
+// Writes a temporary file beside `target` and renames it over `target`.
 bool WriteFileInPlace(const wxString &target, const std::string &bytes) {
-    const wxString temporary = target + ".part-" + wxString::Format("%ld", static_cast<long>(getpid()));
-    const wxCharBuffer temporaryName = temporary.fn_str();
-    const int fd = open(temporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool written = done == bytes.size() && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporaryName, target.fn_str()) != 0) {
-        unlink(temporaryName);
-        return false;
-    }
-    return true;
+    mStagedFile staged;
+    return staged.Write(target, bytes) && staged.Commit();
+}
+
+// Whether a line, blanks before it skipped, opens the group `name` or one
+// below it.
+bool OpensGroup(const char *line, const char *end, const std::string &name) {
+    while (line < end && (*line == ' ' || *line == '\t'))
+        ++line;
+    const size_t length = name.size() + 2;
+    return static_cast<size_t>(end - line) >= length && *line == '[' &&
+           name.compare(0, name.size(), line + 1, name.size()) == 0 &&
+           (line[length - 1] == ']' || line[length - 1] == '/');
+}
+
+// The text of a file with a byte-order mark of UTF-16 or UTF-32, as UTF-8;
+// any other file as it is, without a mark of UTF-8.
+std::string AsUtf8(const std::string &bytes) {
+    if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0)
+        return bytes.substr(3);
+    const bool wide = bytes.size() >= 2 && ((bytes[0] == '\xff' && bytes[1] == '\xfe') ||
+                                           (bytes[0] == '\xfe' && bytes[1] == '\xff') ||
+                                           (bytes.compare(0, 4, std::string("\0\0\xfe\xff", 4)) == 0));
+    if (!wide)
+        return bytes;
+    const wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
 }
 
 } // namespace
 
 bool mConfiguration::CopyLocalFileTo(const wxString &target) {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
     std::string bytes;
-    return mReadFileBytes(LocalFilePath(), &bytes) && WriteFileInPlace(target, bytes);
+    {
+        std::lock_guard<std::recursive_mutex> hold(Lock());
+        if (!mReadFileBytes(LocalFilePath(), &bytes))
+            return false;
+    }
+    // Outside the lock: the target's disk may be slow, and nobody else's.
+    return WriteFileInPlace(target, bytes);
 }
 
 bool mConfiguration::IsConfigurationText(const std::string &bytes) {
-    wxLogNull quiet; // a line it cannot read is no reason for a message here
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxFileConfig parsed(stream, wxConvAuto());
-    return parsed.HasGroup("/" + CONFIG_REG) || parsed.HasGroup("/" + INPROGRESS_REG) ||
-           parsed.HasGroup("/" + FINISHED_REG);
+    const std::string text = AsUtf8(bytes);
+    if (text.find('\0') != std::string::npos)
+        return false; // not text at all
+    const std::string groups[] = {CONFIG_REG.ToStdString(), INPROGRESS_REG.ToStdString(),
+                                  FINISHED_REG.ToStdString()};
+    const char *end = text.data() + text.size();
+    for (const char *line = text.data(); line < end;) {
+        const char *next = static_cast<const char *>(memchr(line, '\n', end - line));
+        const char *lineEnd = next ? next : end;
+        for (const std::string &group : groups)
+            if (OpensGroup(line, lineEnd, group))
+                return true;
+        line = lineEnd + 1;
+    }
+    return false;
 }
 
 void mConfiguration::ForgetParsedCopy() {
@@ -209,14 +243,13 @@ void mConfiguration::ForgetParsedCopy() {
     malloc_trim(0);
 }
 
-bool mConfiguration::ReplaceLocalFile(const std::string &bytes) {
+bool mConfiguration::ReplaceLocalFile(mStagedFile &staged) {
     std::lock_guard<std::recursive_mutex> hold(Lock());
-    const wxString path = LocalFilePath();
-    if (!WriteFileInPlace(path, bytes))
+    if (!staged.Commit())
         return false;
     delete keptConfig;
     keptConfig = nullptr;
-    sealedPath = path;
+    sealedPath = LocalFilePath();
     return true;
 }
 

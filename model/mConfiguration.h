@@ -4,9 +4,12 @@
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+
+class mStagedFile;
 
 // Operation codes of the "config" helpers.
 enum { CONFIG_READ = 4, CONFIG_WRITE = 5 };
@@ -58,20 +61,29 @@ public:
     // each time); the next access parses it again. Takes the lock.
     static void ForgetParsedCopy();
 
-    // Whole-file transfers (export and import), each under the lock.
+    // Whole-file transfers (export and import).
     //
-    // Copies the local file to `target` through a temporary file beside it
-    // that is renamed over it: on any failure (no local file, a short write)
-    // false, and `target` is as it was.
+    // Copies the local file (read under the lock) to `target` through a
+    // staged file (mStagedFile): on any failure (no local file, a short
+    // write) false, and `target` is as it was.
     static bool CopyLocalFileTo(const wxString &target);
-    // Whether `bytes` read as a configuration file of this program: they
-    // hold the settings group or a group of downloads.
+    // The most an imported file may hold: room for tens of thousands of
+    // downloads, and little enough to check and parse at once.
+    static constexpr size_t MAX_IMPORT_BYTES = 64 * 1024 * 1024;
+    // Whether `bytes` read as a configuration file of this program, judged
+    // by their lines without a parse: text (no NUL byte; UTF-8, or UTF-16
+    // or UTF-32 with a byte-order mark) with a line that opens the settings
+    // group or a group of downloads.
     static bool IsConfigurationText(const std::string &bytes);
-    // Puts `bytes` in place of the local file the same way, drops the kept
-    // parse of the old one, and seals the new one: no later access of this
-    // process writes to it (the program ends after an import). False, with
-    // the local file as it was, when the copy fails.
-    static bool ReplaceLocalFile(const std::string &bytes);
+    // Under the lock, renames `staged` (written beside LocalFilePath())
+    // over the local file, drops the kept parse of the old one, and seals
+    // the new one: no later access of this process opens it; each works on
+    // an empty configuration that is never written (the program ends after
+    // an import). False, with the local file as it was, when the rename
+    // fails.
+    static bool ReplaceLocalFile(mStagedFile &staged);
+    // True once an import has put its file in place of the local file.
+    static bool IsSealed();
 
 private:
     // The first lock of the program's order: taken before the download

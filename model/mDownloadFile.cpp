@@ -135,6 +135,23 @@ void mDownloadFile::SetContentType(const wxString &type) {
     SetChangedSinceLastSave();
 }
 
+void mDownloadFile::SetValidator(const wxString &server, const wxString &value) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (validatorServer == server && validator == value)
+            return;
+        validatorServer = server;
+        validator = value;
+    }
+    SetChangedSinceLastSave();
+}
+
+wxString mDownloadFile::GetValidator(wxString *server) const {
+    std::lock_guard<std::mutex> guard(lock);
+    *server = validatorServer;
+    return validator;
+}
+
 void mDownloadFile::SetExposedName(const wxString &shown) { SetGuarded(exposedName, shown); }
 
 void mDownloadFile::UnSetExposedName() { SetGuarded(exposedName, wxString()); }

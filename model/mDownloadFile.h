@@ -112,6 +112,13 @@ public:
     void SetExposedName(const wxString &shown);
     void UnSetExposedName();
 
+    // What tells the version of the file the part files hold, as the first
+    // usable reply gave it (a strong ETag, else its Last-Modified date), and
+    // the server ("scheme://host:port") that gave it; empty when none is
+    // known. Other servers of the same file may well name it otherwise.
+    void SetValidator(const wxString &server, const wxString &value);
+    wxString GetValidator(wxString *server) const;
+
     int GetNumberofParts() const { return numberOfParts; }
     int GetProgress() const { return progress; }
     int GetBandWidth() const { return bandWidth; }
@@ -189,6 +196,8 @@ private:
     wxString md5;
     wxString contentType;
     wxString command;
+    wxString validator;
+    wxString validatorServer;
     wxString partMessages[MAX_PARTS];
     wxDateTime startDateTime;
     wxDateTime finishedDateTime;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Written since the validators were kept; a record without them knows none.
+const wxString VALIDATOR_REG = "validator";
+const wxString VALIDATOR_SERVER_REG = "validatorserver";
+
 wxString GroupPath(const wxString &section, const wxString &name) {
     // Absolute, and the name has passed the name rule: it can never climb
     // out of its section.
@@ -149,6 +153,8 @@ void mDownloadFile::RegisterListItemOnDisk(mConfiguration &config) {
         config->Write(REFERENCE_REG, reference);
         config->Write(COMMAND_REG, command);
         config->Write(CONTENTTYPE_REG, contentType);
+        config->Write(VALIDATOR_REG, validator);
+        config->Write(VALIDATOR_SERVER_REG, validatorServer);
         config->Write(BANDWIDTH_REG, Decimal(bandWidth.load()));
         config->Write(NEED_TO_REGET_METALINK_REG, Decimal(needToReGetMetalink ? 1 : 0));
         config->Write(METALINK_INDEX_REG, Decimal(metalinkFileIndex.load()));
@@ -251,6 +257,8 @@ void mDownloadList::LoadDownloadListFromDisk() {
             record->reference = read.Text(REFERENCE_REG);
             record->command = read.Text(COMMAND_REG);
             record->contentType = read.Text(CONTENTTYPE_REG);
+            record->validator = read.Text(VALIDATOR_REG);
+            record->validatorServer = read.Text(VALIDATOR_SERVER_REG);
             record->startDateTime = LoadedMoment(read.Seconds(START_REG));
             record->finishedDateTime = LoadedMoment(read.Seconds(END_REG));
             record->user = read.Text(USER_REG);

@@ -3,11 +3,16 @@
 #include "resources/InitXmlResource.h"
 #include "support/TestHome.h"
 
+#include "../dialogs/DialogTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -77,6 +82,50 @@ HeldStarter::HeldStarter(AppWindow &app)
 
 mDownloadThread *HeldStarter::NewPartThread(mDownloadFile *record, int index) {
     return new HeldThread(record, index, app, go);
+}
+
+bool PressButton(wxWindow &window, int id) {
+    auto *button = wxDynamicCast(window.FindWindow(id), wxButton);
+    if (!button || !button->IsShown())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return true;
+}
+
+NativeChoice::NativeChoice(DialogScript &script, const wxString &path, Kind kind) : path(path), kind(kind) {
+    script.Then([this](wxDialog *dialog) {
+        chooser = dialog;
+        step = 0;
+        timer.Start(50);
+        return int(wxID_NONE);
+    });
+    // The toolkit's file dialog passes the modal hook twice: in its own
+    // ShowModal and in the dialog's.
+    if (kind == FILE)
+        script.Then([](wxDialog *) { return int(wxID_NONE); });
+    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
+}
+
+void NativeChoice::Step() {
+    using Choose = int (*)(void *, const char *);
+    using Respond = void (*)(void *, int);
+    static const auto chooseFolder =
+        reinterpret_cast<Choose>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_folder"));
+    static const auto chooseFile = reinterpret_cast<Choose>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_filename"));
+    static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    const Choose choose = kind == DIRECTORY ? chooseFolder : chooseFile;
+    if (!chooser || !choose || !respond)
+        return;
+    if (step++ == 0) {
+        choose(chooser->GetHandle(), path.utf8_str());
+        return;
+    }
+    timer.Stop();
+    void *handle = chooser->GetHandle();
+    chooser = nullptr;
+    respond(handle, -3); // GTK_RESPONSE_ACCEPT
 }
 
 wxString MakeSourceFile(const wxString &name, size_t size) {

@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include <atomic>
@@ -48,6 +49,31 @@ protected:
 
 private:
     AppWindow &app;
+};
+
+// Presses the button `id` inside `window` as a click on it would (its own
+// click event, from the button); false when the window holds no such button.
+bool PressButton(wxWindow &window, int id);
+
+class DialogScript;
+class wxDialog;
+
+// Runs the next native directory or file chooser for real and picks `path`
+// in it, as a user would: the native chooser tells its choice only when it
+// is accepted in the window itself.
+class NativeChoice {
+public:
+    enum Kind { DIRECTORY, FILE };
+    NativeChoice(DialogScript &script, const wxString &path, Kind kind);
+
+private:
+    void Step();
+
+    wxString path;
+    Kind kind;
+    wxDialog *chooser = nullptr;
+    int step = 0;
+    wxTimer timer;
 };
 
 // A file of `size` bytes of a repeating pattern in the test's home.

@@ -19,14 +19,12 @@
 #include <wx/filefn.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
-#include <wx/timer.h>
 #include <wx/wfstream.h>
 #include <wx/mstream.h>
 #include <wx/stattext.h>
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,46 +68,6 @@ void SetClipboardText(const wxString &text) {
         wxTheClipboard->Close();
     }
 }
-
-// Runs the next directory chooser for real and picks `directory` in it, as
-// a user would: the native chooser tells its choice only when it is
-// accepted in the window itself.
-class ChooseDirectory {
-public:
-    ChooseDirectory(DialogScript &script, const wxString &directory) : directory(directory) {
-        script.Then([this](wxDialog *dialog) {
-            chooser = dialog;
-            step = 0;
-            timer.Start(50);
-            return int(wxID_NONE);
-        });
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
-    }
-
-private:
-    void Step() {
-        using SetFolder = int (*)(void *, const char *);
-        using Respond = void (*)(void *, int);
-        static const auto setFolder =
-            reinterpret_cast<SetFolder>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_folder"));
-        static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-        if (!chooser || !setFolder || !respond)
-            return;
-        if (step++ == 0) {
-            setFolder(chooser->GetHandle(), directory.utf8_str());
-            return;
-        }
-        timer.Stop();
-        void *handle = chooser->GetHandle();
-        chooser = nullptr;
-        respond(handle, -3); // GTK_RESPONSE_ACCEPT
-    }
-
-    wxString directory;
-    wxDialog *chooser = nullptr;
-    int step = 0;
-    wxTimer timer;
-};
 
 void WriteFile(const wxString &path, const std::string &bytes) {
     wxFFile file(path, "wb");
@@ -347,7 +305,7 @@ TEST(DataCommands, MoveInTemporaryDirectories) {
         app.Find<wxNotebook>("notebook01")->SetSelection(1);
         app.Find<mFinishedList>("finishedlist")->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         DialogScript script;
-        ChooseDirectory choose(script, target);
+        NativeChoice choose(script, target, NativeChoice::DIRECTORY);
         if (test.answer)
             script.Reply(test.answer);
         if (test.box)
@@ -375,6 +333,31 @@ TEST(DataCommands, MoveInTemporaryDirectories) {
         wxDir::GetAllFiles(root + "/dst", &leftovers, ".file.bin*", wxDIR_FILES | wxDIR_HIDDEN);
         EXPECT_EQ(leftovers.size(), 0u) << "no temporary copy stays behind";
     }
+}
+
+TEST(DataCommands, AMoveWhoseCopyFailsKeepsTheFileAtTheTarget) {
+    const wxString target = TestHomeDir() + "/dst";
+    wxMkdir(target);
+    WriteFile(target + "/mem", "someone's older file");
+    // A file every reader can open whose reads fail (EIO at offset 0).
+    WriteTextFile(TestConfigPath(), "[files/finished/mem]\nname=mem\nstatus=2\ndestination=/proc/self\n");
+    AppWindow app;
+    app.Find<wxNotebook>("notebook01")->SetSelection(1);
+    app.Find<mFinishedList>("finishedlist")->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    DialogScript script;
+    NativeChoice choose(script, target, NativeChoice::DIRECTORY);
+    script.Reply(wxID_OK);
+    Command(app, "menumove");
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].message, "Error moving file.");
+    EXPECT_EQ(FileBytes(target + "/mem"), "someone's older file");
+    wxArrayString leftovers;
+    wxDir::GetAllFiles(target, &leftovers, ".mem*", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(leftovers.size(), 0u) << "no temporary copy stays behind";
+    mConfiguration config;
+    wxString stored;
+    config.ReadText("/files/finished/mem/destination", &stored);
+    EXPECT_EQ(stored, "/proc/self");
 }
 
 TEST(DataCommands, CheckIntegrity) {

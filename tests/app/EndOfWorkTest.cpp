@@ -23,6 +23,7 @@
 #include <wx/tokenzr.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -314,19 +315,31 @@ TEST(mMainFrame, ImportRefusesWhatIsNoConfigurationAndKeepsTheOld) {
         const char elf[] = "\x7f" "ELF\x02\x01\x01\0\0\xff\xfe[config]";
         file.Write(elf, sizeof elf);
     }
+    // Refused by its size before anything reads it: a sparse file costs
+    // nothing to make.
+    const wxString huge = TestHomeDir() + "/huge.conf";
+    WriteTextFile(huge, "[config]\nattempts=9\n");
+    ASSERT_EQ(truncate(huge.fn_str(), mConfiguration::MAX_IMPORT_BYTES + 1), 0);
+    const wxString fifo = TestHomeDir() + "/fifo.conf"; // opening it to read would wait for a writer
+    ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+    const wxString unreadable = "The file cannot be read.";
+    const wxString notOurs = "The file is not a configuration file of Tarnvale.";
     const struct {
         const char *what;
         wxString path;
+        wxString error;
     } cases[] = {
-        {"missing", TestHomeDir() + "/none.conf"},
-        {"a directory", TestHomeDir()},
-        {"not a configuration", notConfig},
-        {"binary", binary},
+        {"missing", TestHomeDir() + "/none.conf", unreadable},
+        {"a directory", TestHomeDir(), unreadable},
+        {"a FIFO", fifo, unreadable},
+        {"not a configuration", notConfig, notOurs},
+        {"binary", binary, notOurs},
+        {"too large", huge, "The file is larger than 64 MB: no configuration file of Tarnvale is that large."},
     };
     for (const auto &c : cases) {
         wxString error;
         EXPECT_FALSE(app.frame->ImportConf(c.path, &error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
         EXPECT_EQ(FileBytes(TestConfigPath()), old) << c.what;
     }
     // A backup that cannot be written stops the import.

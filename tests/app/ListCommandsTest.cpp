@@ -87,16 +87,14 @@ int PartFilesLeft(const mDownloadFile *record, const wxString &name) {
 }
 
 // Presses the abort button of the progress dialog that is open after
-// `milliseconds`; tells whether it had to.
+// `milliseconds`; tells whether it did (a dialog without one is left alone).
 class AbortLater {
 public:
     explicit AbortLater(int milliseconds) {
         timer.Bind(wxEVT_TIMER, [this](wxTimerEvent &) {
             for (wxWindow *window : wxTopLevelWindows)
-                if (auto *progress = wxDynamicCast(window, wxGenericProgressDialog)) {
-                    pressed = true;
-                    Click(*progress, wxID_CANCEL);
-                }
+                if (auto *progress = wxDynamicCast(window, wxGenericProgressDialog))
+                    pressed = PressButton(*progress, wxID_CANCEL) || pressed;
         });
         timer.Start(milliseconds);
     }
@@ -326,9 +324,12 @@ TEST(ListCommands, RemoveWaitsForTheThreadsAndCanBeGivenUp) {
     int checks = 0;
     wxTimer threads;
     threads.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
-        // The engine gives one record back after a while; the other never.
+        // The engine gives one record back after a while; the other only
+        // after six seconds, so a wait nobody can give up still ends.
         if (++checks == 3)
             ending->SetFree(true);
+        if (checks == 60)
+            stuck->SetFree(true);
     });
     threads.Start(100);
     Select(app.Find<mInProgressList>("inprogresslist"), {0, 1});

@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <functional>
+
 namespace {
 
 wxArrayString Urls(std::initializer_list<const char *> texts) {
@@ -36,20 +38,30 @@ void Menu(AppWindow &app, const char *item) {
 
 // Answers the next dialog from inside its modal loop: the tray's Close
 // first, then events for a while (a close carried out at once would destroy
-// the window, and the dialog with it, here), then OK when the dialog is
-// still there.
-void CloseFromTheTrayInside(DialogScript &script, AppWindow &app) {
-    script.Then([&app](wxDialog *dialog) {
+// the window, and the dialog with it, here), then `edit` and OK when the
+// dialog is still there.
+void CloseFromTheTrayInside(DialogScript &script, AppWindow &app,
+                            std::function<void(wxDialog &)> edit = nullptr) {
+    script.Then([&app, edit](wxDialog *dialog) {
         wxWeakRef<wxDialog> shown(dialog);
-        dialog->CallAfter([&app, shown] {
+        dialog->CallAfter([&app, shown, edit] {
             wxCommandEvent close(wxEVT_MENU, TRAY_MENU_CLOSE);
             app.frame->taskBarIcon->ProcessEvent(close);
             RunEventsFor(300);
-            if (shown && shown->IsModal())
-                shown->EndModal(XRCID("btnok"));
+            if (!shown || !shown->IsModal())
+                return;
+            if (edit)
+                edit(*shown);
+            shown->EndModal(XRCID("btnok"));
         });
         return int(wxID_NONE); // runs for real
     });
+}
+
+wxString StoredText(const wxString &key) {
+    mConfiguration config;
+    wxString value;
+    return config.ReadText(key, &value) ? value : "(none)";
 }
 
 // The close that came during the dialog is carried out after it.
@@ -164,19 +176,24 @@ TEST(NewDownload, ACloseWhileTheDialogRunsWaitsForIt) {
     ASSERT_EQ(app.downloads.GetCount(), 1u) << "what the dialog accepted is kept";
     EXPECT_EQ(app.Record(0)->GetUrlCount(), 2);
     ExpectTheWindowClosesAfterwards(app);
+    EXPECT_EQ(StoredText("/files/inprogress/one.zip/name"), "one.zip") << "and stored by the close";
 }
 
 TEST(Properties, ACloseWhileTheDialogRunsWaitsForIt) {
     AppWindow app;
     ASSERT_TRUE(Quiet(app, Urls({"http://a/p.zip"})));
+    app.frame->Tick(); // stored as added
     {
         DialogScript script;
-        CloseFromTheTrayInside(script, app);
+        CloseFromTheTrayInside(script, app, [](wxDialog &dialog) {
+            wxDynamicCast(dialog.FindWindow(XRCID("edtcomments")), wxTextCtrl)->SetValue("edited");
+        });
         app.Find<mInProgressList>("inprogresslist")->SetCurrentSelection(0);
         Menu(app, "menuproperties");
     }
     EXPECT_EQ(app.Record(0)->GetName(), "p.zip");
     ExpectTheWindowClosesAfterwards(app);
+    EXPECT_EQ(StoredText("/files/inprogress/p.zip/comments"), "edited") << "the edit is stored by the close";
 }
 
 TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {

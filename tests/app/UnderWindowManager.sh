@@ -52,12 +52,7 @@ for _ in 1 2 3 4 5; do
     wait_for 30 has_window 'Close\.\.\.' && break
 done
 focus_key "$(visible 'Close\.\.\.')" Return || { echo "the close question took no key"; exit 1; }
-gone() { ! kill -0 "$app" 2>/dev/null; }
-wait_for 300 gone || { echo "the program did not end"; exit 1; }
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" = 0 ] || { echo "exit status $status"; exit 1; }
+program_ends 300 || { echo "the program did not end in order"; exit 1; }
 
 cat "$work/err.log"
 if grep -E -e '-(WARNING|CRITICAL) \*\*' -e 'Warning:|Error:' "$work/err.log" >/dev/null; then

@@ -71,3 +71,20 @@ TEST(mFileCommands, CopyIntoNeverLosesTheOnlyCopy) {
     wxDir::GetAllFiles(home, &files, ".f.bin*", wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(files.size(), 0u) << "no temporary file stays";
 }
+
+TEST(mFileCommands, ACopyThatFailsLeavesTheTargetAsItWas) {
+    const wxString home = TestHomeDir();
+    const wxString target = home + "/mem";
+    wxFFile(target, "wb").Write(wxString("the old file"));
+    // A file every reader can open whose reads fail (EIO at offset 0).
+    const wxString failing = "/proc/self/mem";
+    ASSERT_TRUE(wxFileExists(failing));
+    EXPECT_EQ(mFileCommands::CopyInto(failing, target), mFileCommands::NOT_COPIED);
+    wxFFile kept(target, "rb");
+    wxString bytes;
+    ASSERT_TRUE(kept.ReadAll(&bytes));
+    EXPECT_EQ(bytes, "the old file");
+    wxArrayString files;
+    wxDir::GetAllFiles(home, &files, ".mem*", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(files.size(), 0u) << "no temporary file stays";
+}

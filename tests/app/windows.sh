@@ -45,3 +45,13 @@ accept_new_download() {
         wait_for 30 sh -c "! xdotool search --all --pid $app --onlyvisible --name 'Add new download' 2>/dev/null | grep -q ." && break
     done
 }
+# Waits up to $1 tenths of a second for the process "$app" to end; false
+# unless it ended with exit status 0. "$app" is cleared once it has ended.
+program_ends() {
+    gone() { ! kill -0 "$app" 2>/dev/null; }
+    wait_for "$1" gone || return 1
+    status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" = 0 ] || { echo "exit status $status"; return 1; }
+}

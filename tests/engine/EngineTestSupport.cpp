@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engine/mCheckNewReleaseThread.h"
+#include "engine/mPart.h"
 
 #include "model/wxMD5.h"
 
@@ -8,6 +9,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,4 +155,54 @@ wxString EngineHarness::LogText(mDownloadFile *record, int part) {
 wxThread::ExitCode CheckOnWorker::Entry() {
     result = mCheckNewReleaseThread::Check(handler, site, "0.6.0");
     return nullptr;
+}
+
+std::unique_ptr<mPart> PartOfASplitStart(EngineHarness &harness, mDownloadFile *record, wxLongLong_t size,
+                                         int index, const mUrlName &url, const std::string &held,
+                                         wxLongLong_t *position) {
+    record->SetAsActive();
+    const int parts = record->GetNumberofParts();
+    for (int i = 0; i < parts; ++i) {
+        record->partStartPoint[i] = i * (size / parts);
+        record->partSize[i] = i < parts - 1 ? size / parts : size - i * (size / parts);
+    }
+    record->Split(true);
+    record->totalSize = size;
+    record->SetRestartSupport(true);
+    auto part = std::make_unique<mPart>(record, index, &harness.options, &harness.list, nullptr, mClock::Real());
+    part->currentUrl = url;
+    part->savedSize = -1;
+    part->sizeChecked = true;
+    WriteBytes(part->PartFilePath(index), held);
+    *position = record->partStartPoint[index] + static_cast<wxLongLong_t>(held.size());
+    return part;
+}
+
+FullAcceptQueue::FullAcceptQueue() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    // Backlog 0: the first connection fills the queue; the others make sure.
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(listener, 0) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ADD_FAILURE() << "no listening socket";
+        return;
+    }
+    port = ntohs(address.sin_port);
+    for (int i = 0; i < 3; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM, 0);
+        fcntl(filler, F_SETFL, O_NONBLOCK);
+        connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    wxMilliSleep(100);
+}
+
+FullAcceptQueue::~FullAcceptQueue() {
+    for (int filler : fillers)
+        close(filler);
+    if (listener >= 0)
+        close(listener);
 }

@@ -12,7 +12,11 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
+
+class mPart;
 
 // A clock that only moves when someone sleeps on it: a test drives the
 // engine's waits and pacing in simulated time. Any thread.
@@ -26,6 +30,8 @@ private:
     std::atomic<wxLongLong_t> now{1000000};
 };
 
+class EngineHarness;
+
 // Bytes that differ at every offset (a misplaced block changes the digest).
 std::string PatternBytes(size_t size, unsigned seed = 1);
 void WriteBytes(const wxString &path, const std::string &bytes);
@@ -34,6 +40,31 @@ bool FileExists(const wxString &path);
 wxString DigestOf(const std::string &bytes);
 // A fresh directory under the test's HOME.
 wxString MakeTestDir(const wxString &name);
+
+// A start in progress, as part 0's first check of `size` bytes left it: the
+// record active and laid out in equal ranges, and part `index` of it on
+// `url` with that check done, holding `held` in its part file. `position`
+// is where that part goes on from.
+std::unique_ptr<mPart> PartOfASplitStart(EngineHarness &harness, mDownloadFile *record, wxLongLong_t size,
+                                         int index, const mUrlName &url, const std::string &held,
+                                         wxLongLong_t *position);
+
+// A port of 127.0.0.1 that listens and never accepts, its accept queue
+// filled at once: a connection to it stays in its handshake until the
+// system gives up (minutes).
+class FullAcceptQueue {
+public:
+    FullAcceptQueue();
+    ~FullAcceptQueue();
+    FullAcceptQueue(const FullAcceptQueue &) = delete;
+    FullAcceptQueue &operator=(const FullAcceptQueue &) = delete;
+    unsigned short Port() const { return port; }
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
+    unsigned short port = 0;
+};
 
 // Settings, a download list and the start routine, as the application
 // holds them; no main window.

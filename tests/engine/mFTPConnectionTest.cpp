@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <wx/filefn.h>
 #include <wx/socket.h>
+#include <wx/time.h>
 
 namespace {
 
@@ -320,4 +323,142 @@ TEST_F(FTP, APartSeeingAnotherSizeThanTheLayoutFailsTheDownload) {
         logs += EngineHarness::LogText(record, i);
     EXPECT_TRUE(logs.Contains("The file size has changed since the download began.")) << logs;
     EXPECT_FALSE(FileExists(dest + "/data-1000000.bin"));
+}
+
+// Once a start has laid the download out, every range must come from the
+// file of that layout: a part that meets another size, part 0 on a later
+// connection included, fails the download and never starts part 0 over
+// under the old layout (that filed the first bytes of the new file as the
+// finished download).
+TEST_F(FTP, AChangedFileInASplitStartFailsTheDownload) {
+    const wxString tag = UniqueTag();
+    SetFaultGrowth(Peer::FtpFault, tag, 1);
+    const struct {
+        int index;
+        wxLongLong_t total; // part 0 may already have taken the new size
+    } rows[] = {{0, 1000000}, {1, 1001000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "grows/data-1000000.bin"), 4);
+        wxLongLong_t position;
+        part = PartOfASplitStart(harness, record, 1000000, row.index, record->GetFirstUrl(), "held", &position);
+        record->totalSize = row.total;
+        EXPECT_FALSE(mFTPConnection().Connect(*part, position));
+        EXPECT_TRUE(record->abortDownload);
+        EXPECT_FALSE(part->reconnect);
+        EXPECT_EQ(record->totalSize, row.total);
+        EXPECT_EQ(ReadBytes(part->PartFilePath(row.index)), "held");
+        EXPECT_TRUE(EngineHarness::LogText(record, row.index)
+                        .EndsWith("The file size has changed since the download began.\n"))
+            << EngineHarness::LogText(record, row.index);
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A file that changes on every login (growing, or a hostile server) while
+// every transfer is cut: the start-overs and logins end with the attempts.
+// Fetched whole, part 0 starts over; laid out in ranges, the download fails.
+TEST_F(FTP, AFileThatKeepsChangingEndsWithTheAttempts) {
+    const struct {
+        const char *file;
+        const char *message;
+    } rows[] = {{"data-1.bin", "The file size has changed since the last time."},
+                {"data-500000.bin", "The file size has changed since the download began."}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        const wxString tag = UniqueTag().Right(60) + wxString::Format("-%d", static_cast<int>(&row - rows));
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, wxString("grows-each-drop/") + row.file), 1);
+        ASSERT_EQ(harness.Start(record), mDownloadStarter::STARTED);
+        const bool ended = harness.WaitUntilFree(record, 30000);
+        if (!ended) {
+            record->SetAsStoped(false);
+            ASSERT_TRUE(harness.WaitUntilFree(record));
+        }
+        EXPECT_TRUE(ended) << "still starting over after 30 s";
+        const wxString log = EngineHarness::LogText(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << log;
+        size_t logins = 0;
+        for (const RecordedRequest &r : RecordedRequests(Peer::FtpFault, tag))
+            logins += r.bytes.rfind("USER ", 0) == 0;
+        // One login per attempt and one per start-over at most.
+        EXPECT_LE(logins, 2u * harness.options.attempts) << log;
+        EXPECT_TRUE(log.Contains(row.message)) << log;
+        EXPECT_FALSE(FileExists(dest + "/" + row.file));
+    }
+}
+
+// Servers that would mislead the client still give the file: a PASV reply
+// naming another host (only its port counts: 127.0.0.2 serves other bytes
+// there), a multi-line reply holding a line with another code and a blank
+// (it does not end the reply to CWD).
+TEST_F(FTP, MisleadingRepliesStillGiveTheFile) {
+    const struct {
+        const char *scenario;
+        const char *file;
+    } rows[] = {{"pasv-elsewhere", "data-1000000.bin"}, {"nested-code", "data-500000.bin"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.scenario);
+        mDownloadFile *record =
+            Add(FaultUrl(Peer::FtpFault, UniqueTag(), wxString(row.scenario) + "/" + row.file), 1);
+        Fetch(record);
+        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+        EXPECT_TRUE(ReadBytes(dest + "/" + row.file) == PeerFileBytes(row.file));
+    }
+}
+
+// A name that is not UTF-8 reaches the server as its bytes, neither escaped
+// nor encoded again.
+TEST_F(FTP, ANameThatIsNotUtf8GoesOnTheWireAsItsBytes) {
+    const wxString tag = UniqueTag();
+    mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, tag, "latin1-names/caf%E9-data-500000.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_TRUE(ReadBytes(dest + "/" + record->GetName()) == PeerFileBytes("data-500000.bin"));
+    const std::string commands = Commands(tag);
+    for (const char *verb : {"NLST", "SIZE", "RETR"})
+        EXPECT_NE(commands.find(std::string(verb) + " caf\xe9-data-500000.bin\r\n"), std::string::npos)
+            << verb << " in " << commands;
+}
+
+// The same against vsftpd, with a file of that name of its own.
+TEST_F(FTP, VsftpdServesANameThatIsNotUtf8) {
+    const wxString folder = UniqueTag();
+    const std::string dir = (PeerDataDir() + "/" + folder).utf8_string();
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string bytes = PatternBytes(300000, 7);
+    FILE *file = fopen((dir + "/caf\xe9.bin").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+    chmod((dir + "/caf\xe9.bin").c_str(), 0644);
+    mDownloadFile *record = Add(PeerUrl(Peer::Vsftpd, folder + "/caf%E9.bin"), 1);
+    Fetch(record);
+    EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << EngineHarness::LogText(record, 0);
+    EXPECT_TRUE(ReadBytes(dest + "/" + record->GetName()) == bytes);
+}
+
+TEST(FTPWireText, GivesBackTheBytesItWasMadeOf) {
+    for (const std::string bytes : {"caf\xe9.bin", "caf\xc3\xa9.bin", "\xed\xb3\xa9", "plain", ""}) {
+        EXPECT_EQ(mFTP::ToWire(mFTP::FromWire(bytes)), bytes) << bytes;
+    }
+    EXPECT_EQ(mFTP::FromWire("caf\xc3\xa9"), wxString::FromUTF8("caf\xc3\xa9"));
+}
+
+// The end of the data connection is the end of the bytes: the attempt fails
+// at once, and a server that says nothing after it is not waited for long.
+TEST_F(FTP, ADataConnectionClosedEarlyEndsTheAttemptAtOnce) {
+    for (const char *scenario : {"drop", "drop-silent"}) {
+        SCOPED_TRACE(scenario);
+        mDownloadFile *record = Add(FaultUrl(Peer::FtpFault, UniqueTag(), wxString(scenario) + "/data-1000000.bin"), 1);
+        const wxLongLong_t start = wxGetLocalTimeMillis().GetValue();
+        Fetch(record);
+        const wxString log = EngineHarness::LogText(record, 0);
+        EXPECT_EQ(record->GetStatus(), STATUS_FINISHED) << log;
+        EXPECT_TRUE(ReadBytes(dest + "/data-1000000.bin") == PeerFileBytes("data-1000000.bin"));
+        EXPECT_TRUE(log.Contains("The connection closed before the end of the piece.")) << log;
+        EXPECT_FALSE(log.Contains("Error copying file.")) << log;
+        // A generous bound: a minute per attempt before.
+        EXPECT_LT(wxGetLocalTimeMillis().GetValue() - start, 30000);
+        wxRemoveFile(dest + "/data-1000000.bin");
+    }
 }

@@ -3,6 +3,7 @@
 // not do on demand. Every finished file is compared with the served one.
 #include "EngineTestSupport.h"
 #include "engine/mHttpConnection.h"
+#include "engine/mPart.h"
 #include "model/MyUtilFunctions.h"
 #include "support/Peers.h"
 
@@ -347,6 +348,8 @@ TEST_F(HttpDownloads, UnusableRepliesFailWithTheirReason) {
         {"fault/status/503/data-1.bin", "Error requesting file.\n", 2},
         {"fault/long-header/data-1.bin", "The reply header is incomplete or too long.\n", 2},
         {"fault/wrong-range-total/data-1000000.bin", "The server did not send the requested range.\n", 2},
+        // A 416 to the first request is no empty file.
+        {"fault/unsatisfiable/data-1000000.bin", "The server refused the requested range.\n", 2},
     };
     for (const auto &row : rows) {
         FreshDestination();
@@ -622,8 +625,11 @@ TEST_F(HttpDownloads, ALaterPartsFailuresAreBounded) {
 
 // A stop is seen within about a second in every phase, however the server
 // misbehaves: a header that trickles in, an FTP server that accepts and never
-// greets, a data connection that stalls (HTTP and FTP).
+// greets, a data connection that stalls (HTTP and FTP), a port whose accept
+// queue is full (HTTP, FTP control and data), an FTP listing that stays
+// silent. The download ends stopped, and no failure is logged.
 TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
+    FullAcceptQueue full;
     const struct {
         const char *what;
         wxString address;
@@ -634,6 +640,14 @@ TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
          "Trying to connect"},
         {"stalled HTTP body", Fault("fault/stall/data-1000000.bin"), "Copying file"},
         {"stalled FTP data", FaultUrl(Peer::FtpFault, tag, "stall/data-1000000.bin"), "Copying file"},
+        {"HTTP, accept queue full", wxString::Format("http://127.0.0.1:%u/data-1.bin", full.Port()),
+         "Trying to connect"},
+        {"FTP control, accept queue full", wxString::Format("ftp://127.0.0.1:%u/data-1.bin", full.Port()),
+         "Trying to connect"},
+        {"FTP data, accept queue full", FaultUrl(Peer::FtpFault, tag, "pasv-full/data-1000000.bin"),
+         "Requesting file"},
+        {"silent FTP listing", FaultUrl(Peer::FtpFault, tag, "listing-stall/data-1000000.bin"),
+         "Verifying the size"},
     };
     for (const auto &row : rows) {
         FreshDestination();
@@ -647,6 +661,104 @@ TEST_F(HttpDownloads, AStopIsSeenWithinASecondInEveryPhase) {
         ASSERT_TRUE(harness.WaitUntilFree(record, 60000)) << row.what;
         EXPECT_LT(wxGetLocalTimeMillis().GetValue() - stopped, 2500) << row.what << Log(record, 0);
         EXPECT_EQ(record->GetStatus(), STATUS_STOPPED) << row.what;
+        for (const char *failure :
+             {"Unable to return the file size.", "Error establishing input stream.", "Connection denied."})
+            EXPECT_FALSE(Log(record, 0).Contains(failure)) << row.what << Log(record, 0);
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// A 416 says the range starts past the end of the file it names: the part is
+// complete only when it stands exactly at that end, of the file it knows.
+TEST_F(HttpDownloads, A416CompletesAPartOnlyAtTheEndOfTheFileItNames) {
+    const struct {
+        wxLongLong_t position, known;
+        bool complete, reconnect;
+    } rows[] = {
+        {1000000, 1000000, true, false},
+        {1200000, 1000000, false, false}, // past the end: nothing of it is held
+        {1000000, 900000, false, true},   // the file changed: start over
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.position);
+        FreshDestination();
+        mDownloadFile *record = Add(Fault("plain/data-1000000.bin"), 1);
+        record->SetAsActive();
+        record->totalSize = row.known;
+        record->partSize[0] = row.known;
+        mPart part(record, 0, &harness.options, &harness.list, nullptr, mClock::Real());
+        part.currentUrl = record->GetFirstUrl();
+        part.savedSize = -1;
+        part.sizeChecked = true;
+        wxLongLong_t position = row.position;
+        EXPECT_EQ(mHttpConnection().Connect(part, position) != nullptr, row.complete) << Log(record, 0);
+        EXPECT_EQ(part.reconnect, row.reconnect) << Log(record, 0);
+        EXPECT_EQ(position, row.reconnect ? 0 : row.position);
+        harness.list.RemoveDownloadRegister(record);
+    }
+}
+
+// Other bytes of the same size come with another strong ETag (or, without
+// one, another Last-Modified): they are never joined to the bytes held.
+TEST_F(HttpDownloads, AFileWhoseBytesChangeAtTheSameSizeIsNeverSpliced) {
+    harness.options.attempts = 6;
+    const struct {
+        const char *kind;
+        int parts;
+    } rows[] = {{"etag", 1}, {"last-modified", 1}, {"etag", 4}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(wxString::Format("%s, %d parts", row.kind, row.parts));
+        FreshDestination();
+        tag = RowTag(wxString::Format("%s-%d", row.kind, row.parts));
+        mDownloadFile *record = Add(Fault(wxString("fault/versions/") + row.kind + "/data-1000000.bin"), row.parts);
+        Run(record);
+        wxString logs;
+        for (int i = 0; i < row.parts; ++i)
+            logs += Log(record, i);
+        EXPECT_EQ(record->GetStatus(), STATUS_ERROR) << logs;
+        EXPECT_TRUE(logs.Contains("The file has changed on the server since")) << logs;
+        EXPECT_FALSE(FileExists(out + "/" + record->GetName()));
+        harness.list.RemoveDownloadRegister(record);
+    }
+
+    // The same validators on every reply: each resume goes on from its bytes.
+    tag = RowTag("steady");
+    FreshDestination();
+    mDownloadFile *record = Add(Fault("fault/versions/steady/data-1000000.bin"), 1);
+    Run(record);
+    ExpectFetched(record, "data-1000000.bin");
+    wxString server;
+    EXPECT_EQ(record->GetValidator(&server), "ETag \"version-01\"");
+    EXPECT_EQ(server, wxString::Format("http://127.0.0.1:%d", PeerPort(Peer::HttpFault)));
+}
+
+// The validator kept from an earlier start is the one a resume is judged by,
+// but only against the server that gave it: a mirror names the same file
+// otherwise.
+TEST_F(HttpDownloads, AKeptValidatorJudgesTheResumeOnItsOwnServer) {
+    harness.options.attempts = 6; // every reply ends after 300,000 bytes
+    const std::string file = PeerFileBytes("data-1000000.bin");
+    const wxString here = wxString::Format("http://127.0.0.1:%d", PeerPort(Peer::HttpFault));
+    const wxString mirror = wxString::Format("http://localhost:%d", PeerPort(Peer::HttpFault));
+    const struct {
+        const wxString &server;
+        bool startsOver;
+    } rows[] = {{here, true}, {mirror, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.server);
+        FreshDestination();
+        tag = RowTag(row.startsOver ? "here" : "mirror");
+        mDownloadFile *record = Add(Fault("fault/versions/steady/data-1000000.bin"), 1);
+        record->SetValidator(row.server, "ETag \"version-00\"");
+        record->totalSize = 1000000;
+        record->SetRestartSupport(true);
+        // Held bytes of another version where it starts over, of this one
+        // where it must resume.
+        WriteBytes(PartFile(record, 0), row.startsOver ? std::string(1000, 'x') : file.substr(0, 1000));
+        Run(record);
+        ExpectFetched(record, "data-1000000.bin");
+        EXPECT_EQ(Log(record, 0).Contains("The file has changed on the server since the last time."), row.startsOver)
+            << Log(record, 0);
         harness.list.RemoveDownloadRegister(record);
     }
 }

@@ -60,6 +60,52 @@ TEST(HttpFields, LengthAndRangeUnits) {
 }
 
 // The server's name as the download takes it ("" keeps the download's own).
+TEST(HttpFields, UnsatisfiedRangeTotal) {
+    const struct {
+        const char *value;
+        wxLongLong_t total;
+    } rows[] = {
+        {"bytes */2000000", 2000000}, {"BYTES  */0", 0}, {"bytes */*", -1}, {"bytes 0-9/10", -1},
+        {"bytes */12x", -1},          {"*/10", -1},      {"", -1},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(mHttpFields::UnsatisfiedRangeTotal(row.value), row.total) << row.value;
+}
+
+// A strong ETag tells a version, else a Last-Modified date older than the
+// reply; only two of one kind can differ.
+TEST(HttpFields, Validators) {
+    const wxString monday = "Mon, 01 Jan 2024 10:00:00 GMT";
+    const struct {
+        const char *etag, *modified, *date, *validator;
+    } rows[] = {
+        {" \"abc\" ", "Mon, 01 Jan 2024 10:00:00 GMT", "", "ETag \"abc\""},
+        {"W/\"abc\"", "Mon, 01 Jan 2024 10:00:00 GMT", "", "Last-Modified Mon, 01 Jan 2024 10:00:00 GMT"},
+        {"", "Mon, 01 Jan 2024 10:00:00 GMT", "Mon, 01 Jan 2024 10:01:00 GMT",
+         "Last-Modified Mon, 01 Jan 2024 10:00:00 GMT"},
+        {"", "Mon, 01 Jan 2024 10:00:00 GMT", "Mon, 01 Jan 2024 10:00:59 GMT", ""}, // stamped "now"
+        {"", "Mon, 01 Jan 2024 10:00:00 GMT", "yesterday", "Last-Modified Mon, 01 Jan 2024 10:00:00 GMT"},
+        {"w/\"abc\"", "", "", ""},
+        {"", "", "", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(mHttpFields::Validator(row.etag, row.modified, row.date), row.validator) << row.etag << row.date;
+
+    EXPECT_EQ(mHttpFields::HttpDateSeconds("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(mHttpFields::HttpDateSeconds("Thu, 29 Feb 2024 23:59:59 GMT"), 1709251199);
+    EXPECT_EQ(mHttpFields::HttpDateSeconds(monday), 1704103200);
+    for (const char *bad : {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 08:49:37 UTC",
+                            "Sun, 06 Xyz 1994 08:49:37 GMT", "Sun, 6a Nov 1994 08:49:37 GMT", ""})
+        EXPECT_EQ(mHttpFields::HttpDateSeconds(bad), -1) << bad;
+
+    EXPECT_TRUE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "ETag \"b\""));
+    EXPECT_TRUE(mHttpFields::ValidatorsDiffer("Last-Modified Mon, 01 Jan 2024", "Last-Modified Tue, 02 Jan 2024"));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "ETag \"a\""));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", "Last-Modified Mon, 01 Jan 2024"));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("", "ETag \"b\""));
+    EXPECT_FALSE(mHttpFields::ValidatorsDiffer("ETag \"a\"", ""));
+}
+
 TEST(HttpFields, DispositionNames) {
     const struct {
         const char *value;

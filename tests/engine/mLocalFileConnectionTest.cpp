@@ -145,3 +145,26 @@ TEST_F(LocalFile, AFileThatChangedSizeStartsOverFromTheFirstByte) {
     EXPECT_FALSE(part->reconnect);
     EXPECT_EQ(ReadAll(*source), bytes);
 }
+
+// The same rule as for the network steps: a file that changed under a
+// layout in use fails the download; the part files stay for the next start.
+TEST_F(LocalFile, AChangedFileInASplitStartFailsTheDownload) {
+    const struct {
+        int index;
+        wxLongLong_t total;
+    } rows[] = {{0, 900}, {1, 1000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        record = harness.AddDownload("file://" + dir + "/file.bin", 2, dir);
+        wxLongLong_t position;
+        part = PartOfASplitStart(harness, record, 900, row.index, mUrlName("file://" + dir + "/file.bin"), "held",
+                                 &position);
+        record->totalSize = row.total;
+        EXPECT_FALSE(mLocalFileConnection().Connect(*part, position));
+        EXPECT_TRUE(record->abortDownload);
+        EXPECT_FALSE(part->reconnect);
+        EXPECT_EQ(ReadBytes(part->PartFilePath(row.index)), "held");
+        EXPECT_TRUE(EngineHarness::LogText(record, row.index).Contains("The file size has changed since the download began."));
+        harness.list.RemoveDownloadRegister(record);
+    }
+}

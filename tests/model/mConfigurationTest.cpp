@@ -1,6 +1,7 @@
 #include "model/mConfiguration.h"
 #include "model/mSecretStore.h"
 #include "model/mConstants.h"
+#include "model/mStagedFile.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,42 @@ TEST(mConfiguration, AFileChangedOnDiskIsReadAgain) {
     EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString()), "two");
     wxRemoveFile(TestConfigPath());
     EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString("gone")), "gone");
+}
+
+TEST(mConfiguration, ASealedFileIsNeitherReadNorWrittenAgain) {
+    StoreRaw("kept", "old");
+    const std::string imported = "[config]\nkept=imported\n";
+    mStagedFile staged;
+    ASSERT_TRUE(staged.Write(TestConfigPath(), imported));
+    ASSERT_TRUE(mConfiguration::ReplaceLocalFile(staged));
+    EXPECT_TRUE(mConfiguration::IsSealed());
+    // An access that opened the file would read this.
+    WriteTextFile(TestConfigPath(), "[config]\nkept=read again\n");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "kept", wxString("nothing")), "nothing");
+    StoreRaw("kept", "later");
+    {
+        mConfiguration access;
+        EXPECT_FALSE(access->HasGroup("/" + CONFIG_REG));
+    }
+    EXPECT_EQ(ReadTextFile(TestConfigPath()), "[config]\nkept=read again\n");
+}
+
+TEST(mConfiguration, AConfigurationIsKnownByItsGroupLines) {
+    const struct {
+        const char *what;
+        std::string bytes;
+        bool configuration;
+    } cases[] = {
+        {"settings", "[config]\nattempts=7\n", true},
+        {"a download in progress, indented, CRLF", "; saved\r\n  [files/inprogress/a.zip]\r\nname=a.zip\r\n", true},
+        {"a finished download", "[files/finished/a.zip]\n", true},
+        {"UTF-8 with its mark", "\xef\xbb\xbf[config]\nattempts=7\n", true},
+        {"UTF-16 with its mark", std::string("\xff\xfe[\0c\0o\0n\0f\0i\0g\0]\0\n\0", 20), true},
+        {"no group of ours", "[configuration]\n[files/other/a]\nconfig=1\n", false},
+        {"a group name in a value", "key=[config]\n", false},
+        {"binary around a group", std::string("\x7f" "ELF\0\n[config]\n", 15), false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mConfiguration::IsConfigurationText(c.bytes), c.configuration) << c.what;
 }

@@ -59,6 +59,7 @@ TEST_F(Store, WriteAndLoadRoundTrip) {
     record->SetMetalinkFileIndex(2);
     record->SetToReGetMetalinkWhenNeeded(true);
     record->SetFinishedDateTime(wxDateTime(wxLongLong(1700000000000LL)));
+    record->SetValidator("http://127.0.0.1:80", "ETag \"v\\1 = x\"");
     record->RegisterListItemOnDisk();
     EXPECT_FALSE(record->WriteIsPending());
     EXPECT_FALSE(record->changedSinceLastSave);
@@ -96,6 +97,9 @@ TEST_F(Store, WriteAndLoadRoundTrip) {
     EXPECT_EQ(back->GetFinishedDateTime().GetValue(), wxLongLong(1700000000000LL));
     EXPECT_EQ(back->GetStartDateTime().GetTicks(), record->GetStartDateTime().GetTicks());
     EXPECT_EQ(back->GetUrlArray(), record->GetUrlArray());
+    wxString server;
+    EXPECT_EQ(back->GetValidator(&server), "ETag \"v\\1 = x\"");
+    EXPECT_EQ(server, "http://127.0.0.1:80");
     EXPECT_EQ(back->speed, 0);
     EXPECT_TRUE(back->IsFree());
     EXPECT_FALSE(back->WaitingForSplit());
@@ -232,6 +236,9 @@ TEST_F(Store, LegacyFileLoadsUnderTheLoadRules) {
     EXPECT_EQ(seven->GetStartDateTime().GetValue(), wxLongLong(-1000)) << "-1 is one second before 1970";
     EXPECT_EQ(seven->GetFinishedDateTime().GetTicks(), 1700000000);
     EXPECT_EQ(seven->GetDestination(), "/home/u/dl");
+    wxString server = "unset";
+    EXPECT_EQ(seven->GetValidator(&server), "") << "a file from before validators knows none";
+    EXPECT_EQ(server, "");
 
     mDownloadFile *two = list.FindDownloadFile("two.bin");
     EXPECT_EQ(two->GetStatus(), STATUS_SCHEDULE_QUEUE) << "unknown status with the schedule flag";

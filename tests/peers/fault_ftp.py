@@ -42,9 +42,25 @@ Scenarios (directories of the root and of every /t/TAG):
   grows             NAME grown by the tag's growth (fault_common.py)
   grows-each        each control connection of the tag sees NAME 1000 bytes
                     longer than the one before
+  grows-each-drop   as grows-each, and every RETR sends half of the rest, then
+                    the data connection closes and 426 follows
   endless-reply     the reply to CWD runs on for 40000 "250-" lines (2.6 MB)
                     before its last line
   garbled-reply     the reply to CWD is a line without a code
+  nested-code       the reply to CWD holds a line "550 ..." (another code and a
+                    blank) before its own last line "250 ..."
+  pasv-elsewhere    PASV names 127.0.0.2 with the port of the real data
+                    connection on 127.0.0.1; whoever connects to 127.0.0.2 there
+                    gets 1000000 bytes "X" (as the file or its listing)
+  pasv-full         every PASV of a session after its first names a port of
+                    127.0.0.1 whose accept queue is full: no connection completes
+  listing-stall     NLST and LIST say 150, take the data connection and then
+                    send nothing until the client leaves (at most 120 s)
+  drop-silent       the tag's first RETR of NAME: half of the rest, then the data
+                    connection closes and no reply follows; later RETRs proper
+  latin1-names      the files are known only by Latin-1 names: "caf\xe9-" (the
+                    byte E9, not UTF-8) in front of NAME, in SIZE, RETR and the
+                    listings alike
 Replies elsewhere: NLST without a name lists the files of the scenario;
 a missing file gives 550; unknown commands 500; PORT and EPRT 502.
 """
@@ -52,6 +68,7 @@ import os
 import socket
 import socketserver
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -60,8 +77,11 @@ from fault_common import NO_TAG, Counter, Files, Recorder, grown, split_tag  # n
 SCENARIOS = {b"normal", b"rest-refused", b"rest-forgotten", b"rest-strict", b"size-500",
              b"size-500-windows", b"size-three-words", b"no-size", b"upper-case", b"multiline",
              b"crlf-names", b"drop", b"stall", b"grows", b"grows-each", b"endless-reply",
-             b"garbled-reply"}
+             b"garbled-reply", b"nested-code", b"pasv-elsewhere", b"pasv-full", b"listing-stall",
+             b"drop-silent", b"latin1-names", b"grows-each-drop"}
 MAX_LINE = 4096
+LATIN1_PREFIX = b"caf\xe9-"
+DECOY_BYTES = b"X" * 1000000
 
 
 class Session(socketserver.StreamRequestHandler):
@@ -77,6 +97,7 @@ class Session(socketserver.StreamRequestHandler):
         self.scenario = None
         self.passive = None
         self.generation = None
+        self.passive_requests = 0
 
     # --- recording and replies -------------------------------------------
 
@@ -154,17 +175,29 @@ class Session(socketserver.StreamRequestHandler):
                     return None
                 real.append(n.lower())
             names = real
+        elif scenario == b"latin1-names":
+            if not names[-1].startswith(LATIN1_PREFIX):
+                return None
+            names = names[:-1] + [names[-1][len(LATIN1_PREFIX):]]
         body = self.server.files.read(names)
         if body is None:
             return None
         if scenario == b"grows":
             body = grown(body, self.server.files.growth(tag))
-        elif scenario == b"grows-each":
+        elif scenario in (b"grows-each", b"grows-each-drop"):
             if self.generation is None:
                 self.generation = 1 + self.server.counter.next((tag, b"grows-each-session"))
             body = grown(body, self.generation)
-        shown = names[-1].upper() if scenario == b"upper-case" else names[-1]
-        return scenario, shown, body, names
+        return scenario, self.served_name(scenario, names[-1]), body, names
+
+    @staticmethod
+    def served_name(scenario, name):
+        """The name a file of DATA has under SCENARIO."""
+        if scenario == b"upper-case":
+            return name.upper()
+        if scenario == b"latin1-names":
+            return LATIN1_PREFIX + name
+        return name
 
     # --- data connections ------------------------------------------------
 
@@ -197,6 +230,9 @@ class Session(socketserver.StreamRequestHandler):
         if conn is None:
             return
         with conn:
+            if self.scenario_here() == b"listing-stall":
+                self.stall(conn)
+                return
             conn.sendall(b"".join(line + b"\r\n" for line in lines))
         self.say(226, "Directory send OK.", multi=multi)
 
@@ -281,6 +317,11 @@ class Session(socketserver.StreamRequestHandler):
             self.say(250, "Directory successfully changed.")
         elif self.scenario_here() == b"garbled-reply":
             self.wfile.write(b"Directory changed, and no code said so.\r\n")
+        elif self.scenario_here() == b"nested-code" and self.is_directory(segs):
+            self.cwd = segs
+            self.wfile.write(b"250-The reply goes on past a line with another code:\r\n"
+                             b"550 Not the end: this line carries another code.\r\n"
+                             b"250 Directory successfully changed.\r\n")
         elif self.is_directory(segs):
             self.cwd = segs
             self.say(250, "Directory successfully changed.", multi=self.scenario_here() == b"multiline")
@@ -331,8 +372,15 @@ class Session(socketserver.StreamRequestHandler):
         self.say(213, "20240101000000") if self.file(arg) else self.say(550, "Could not get time.")
 
     def cmd_PASV(self, arg):
+        self.passive_requests += 1
         port = self.open_passive()
-        self.say(227, "Entering Passive Mode (127,0,0,1,%d,%d)." % (port >> 8, port & 0xFF))
+        host = "127,0,0,1"
+        if self.scenario_here() == b"pasv-elsewhere":
+            self.server.decoy(port)
+            host = "127,0,0,2"
+        elif self.scenario_here() == b"pasv-full" and self.passive_requests > 1:
+            port = self.server.full_port()
+        self.say(227, "Entering Passive Mode (%s,%d,%d)." % (host, port >> 8, port & 0xFF))
 
     def cmd_EPSV(self, arg):
         self.say(229, "Entering Extended Passive Mode (|||%d|)." % self.open_passive())
@@ -353,7 +401,7 @@ class Session(socketserver.StreamRequestHandler):
         else:
             entries = []
             for name in self.server.files.names():
-                found = self.file(name.encode() if scenario != b"upper-case" else name.upper().encode())
+                found = self.file(self.served_name(scenario, name.encode()))
                 if found:
                     entries.append((found[1], len(found[2])))
         if scenario == b"no-size" and details:
@@ -389,10 +437,12 @@ class Session(socketserver.StreamRequestHandler):
         multi = scenario == b"multiline"
         rest = body[offset:] if offset < len(body) else b""
         fault = None
-        if scenario in (b"drop", b"stall"):
+        if scenario in (b"drop", b"stall", b"drop-silent"):
             key = (self.tag, scenario, b"/".join(names))
             if self.server.counter.next(key) == 0:
                 fault = scenario
+        elif scenario == b"grows-each-drop":
+            fault = b"drop"
         self.say(150, "Opening BINARY mode data connection for %s (%d bytes)."
                  % (shown.decode("latin-1"), len(body)), multi=multi)
         conn = self.data_connection()
@@ -404,6 +454,8 @@ class Session(socketserver.StreamRequestHandler):
                     conn.sendall(rest[:len(rest) // 2])
                     if fault == b"stall":
                         self.stall(conn)
+                    if fault == b"drop-silent":
+                        return
                     self.say(426, "Connection closed; transfer aborted.")
                     return
                 conn.sendall(rest)
@@ -441,6 +493,51 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 128
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.lock = threading.Lock()
+        self.full = None
+
+    def full_port(self):
+        """A port of 127.0.0.1 that listens but never accepts, its queue filled."""
+        with self.lock:
+            if self.full is None:
+                listener = socket.socket()
+                listener.bind(("127.0.0.1", 0))
+                listener.listen(0)
+                fillers = []
+                for _ in range(3):
+                    filler = socket.socket()
+                    filler.setblocking(False)
+                    filler.connect_ex(listener.getsockname())
+                    fillers.append(filler)
+                self.full = (listener, fillers)
+            return self.full[0].getsockname()[1]
+
+    def decoy(self, port):
+        """Serves DECOY_BYTES once on 127.0.0.2:PORT, for 30 s at most."""
+        listener = socket.socket()
+        try:
+            listener.bind(("127.0.0.2", port))
+        except OSError:
+            listener.close()
+            return
+        listener.listen(1)
+        listener.settimeout(30)
+
+        def serve():
+            with listener:
+                try:
+                    conn, _ = listener.accept()
+                except OSError:
+                    return
+                with conn:
+                    try:
+                        conn.sendall(DECOY_BYTES)
+                    except OSError:
+                        pass
+        threading.Thread(target=serve, daemon=True).start()
 
 
 def main():

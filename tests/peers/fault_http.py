@@ -82,6 +82,15 @@ a 200 of length 0.
   fault/range-from-zero/NAME  every Range answered with a 206 of the whole file
                              ("bytes 0-END/SIZE")
   fault/wrong-range-total/NAME  a proper 206 whose Content-Range total is SIZE+1000
+  fault/unsatisfiable/NAME   every request: 416 with "Content-Range: bytes */SIZE"
+  fault/versions/KIND/NAME   every second request of the tag for NAME (the 2nd, 4th...)
+                             gets other bytes of the same size (each byte inverted);
+                             every reply is proper but ends after 300,000 bytes of
+                             its body (the connection closes). KIND: etag (a strong
+                             ETag and Last-Modified, both other for the other bytes),
+                             last-modified (a weak ETag that never changes and a
+                             Last-Modified that does), steady (the same bytes and
+                             validators on every request)
   fault/big-header/NAME      a proper reply after 20 KiB of X-Filler header lines
   fault/long-header/NAME     200 with 100 KiB of X-Filler header lines, then the file
   fault/status/CODE/NAME     status CODE, a short text body, nothing else
@@ -337,7 +346,7 @@ class Handler(socketserver.BaseRequestHandler):
         # Scenarios that take one argument before the file name.
         arg = None
         if scenario in (b"redirect-count", b"redirect-status", b"location", b"disposition", b"status",
-                        b"later"):
+                        b"later", b"versions"):
             if len(rest) < 2:
                 self.text(404, b"missing argument")
                 return
@@ -464,6 +473,10 @@ class Handler(socketserver.BaseRequestHandler):
                            body[rng[0] + 1:])
             else:
                 self.text(404, b"no such later variant")
+        elif scenario == b"unsatisfiable":
+            self.reply(416, [(b"Content-Type", b"text/plain"), (b"Content-Range", b"bytes */%d" % len(body))])
+        elif scenario == b"versions":
+            self.versions(req, body, name, arg, server.counter.next(key) % 2 == 1)
         elif scenario == b"wrong-range-offset":
             self.wrong_offset(req, body, name)
         elif scenario == b"range-from-zero":
@@ -502,6 +515,32 @@ class Handler(socketserver.BaseRequestHandler):
             pos += n
             i += 1
         self.send(b"0\r\nX-Trailer: done\r\n\r\n")
+
+    VERSION_CUT = 300000
+    INVERTED = bytes(255 - i for i in range(256))
+
+    def versions(self, req, body, name, kind, other):
+        if kind not in (b"etag", b"last-modified", b"steady"):
+            self.text(404, b"no such versions variant")
+            return
+        other = other and kind != b"steady"
+        if other:
+            body = body.translate(self.INVERTED)
+        days = b"02" if other else b"01"
+        validators = [(b"Last-Modified", b"Mon, %s Jan 2024 10:00:00 GMT" % days)]
+        if kind == b"last-modified":
+            validators.append((b"ETag", b'W/"same"'))
+        else:
+            validators.append((b"ETag", b'"version-%s"' % days))
+        rng = req.range()
+        start = rng[0] if rng and rng[0] < len(body) else 0
+        headers = [(b"Content-Type", content_type(name)), (b"Accept-Ranges", b"bytes")] + validators
+        code = 200
+        if start:
+            code = 206
+            headers.append((b"Content-Range", b"bytes %d-%d/%d" % (start, len(body) - 1, len(body))))
+        headers += [(b"Content-Length", b"%d" % (len(body) - start)), (b"Connection", b"close")]
+        self.send(self.head(code, headers) + body[start:start + self.VERSION_CUT])
 
     def wrong_offset(self, req, body, name):
         rng = req.range()
