@@ -18,7 +18,7 @@ HOME=$home XDG_RUNTIME_DIR=$home/run "$build/app/tarnvale" >"$home/log" 2>&1 &
 pid=$!
 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
 mapped=$(date +%s%N)
-sleep 5 # what start-up leaves to idle time is done
+sleep 12 # what start-up leaves to idle time is done, the first save pass (10 s) included
 ticks=$(getconf CLK_TCK)
 before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
 sleep "$seconds"
