@@ -10,7 +10,9 @@ downloads=${2:-1000}
 finished=${3:-1000}
 seconds=${4:-30}
 home=$(mktemp -d /tmp/tarnvale-idle-XXXXXX)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+pid=
+# The program closes on SIGTERM; its home goes only once it has.
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 "$build/bench/tarnvale_bench" --tick --downloads "$downloads" --finished "$finished" --home "$home"
 mkdir -m 0700 "$home/run"
 start=$(date +%s%N)
