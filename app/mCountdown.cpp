@@ -1,5 +1,7 @@
 #include "app/mCountdown.h"
 
+#include <wx/intl.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -21,6 +23,23 @@ mCountdownWallClock::mCountdownWallClock() : started(Now()) {}
 long mCountdownWallClock::Elapsed() { return static_cast<long>(Now() - started); }
 
 void mCountdownWallClock::Sleep(int milliseconds) { wxMilliSleep(milliseconds); }
+
+wxString mCountdownRemaining(int elapsed) {
+    const long left = (std::max(0L, COUNTDOWN_MS - long(elapsed)) + 999) / 1000;
+    return wxString::Format(_("Remaining time: %s"),
+                            wxString::Format("%ld:%02ld:%02ld", left / 3600, left / 60 % 60, left % 60));
+}
+
+mCountdownDialog::mCountdownDialog(const wxString &title, const wxString &message)
+    : message(message),
+      dialog(std::make_unique<wxProgressDialog>(title, message + "\n" + mCountdownRemaining(0), COUNTDOWN_MS,
+                                                nullptr, wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE)) {}
+
+mCountdownDialog::~mCountdownDialog() = default;
+
+bool mCountdownDialog::Update(int elapsed) {
+    return dialog->Update(elapsed, message + "\n" + mCountdownRemaining(elapsed));
+}
 
 bool mRunCountdown(mCountdownView &view, mCountdownClock &clock) {
     for (;;) {

@@ -4,6 +4,12 @@
 // The cancellable countdown before the end-of-work command (shut down or
 // disconnect), apart from its clock and its dialog so both can be replaced.
 
+#include <wx/string.h>
+
+#include <memory>
+
+class wxProgressDialog;
+
 enum { COUNTDOWN_MS = 30000, COUNTDOWN_STEP_MS = 200 };
 
 class mCountdownClock {
@@ -31,6 +37,25 @@ public:
     // the user has cancelled.
     virtual bool Update(int elapsed) = 0;
 };
+
+// The toolkit's progress dialog: application-modal, with Cancel. Its
+// message ends with the time that is left, counted from the countdown's own
+// clock (the toolkit's estimate starts from the dialog's creation in whole
+// seconds and overshoots).
+class mCountdownDialog : public mCountdownView {
+public:
+    mCountdownDialog(const wxString &title, const wxString &message);
+    ~mCountdownDialog() override;
+    bool Update(int elapsed) override;
+
+private:
+    wxString message;
+    std::unique_ptr<wxProgressDialog> dialog;
+};
+
+// "Remaining time: H:MM:SS" after `elapsed` of the COUNTDOWN_MS, the
+// seconds rounded up so that the last second shows 0:00:01.
+wxString mCountdownRemaining(int elapsed);
 
 // Counts COUNTDOWN_MS down, updating the view every COUNTDOWN_STEP_MS.
 // True when the time ran out and the view's last answer, read after the

@@ -39,11 +39,14 @@ public:
     // caller, to delete once the new place is recorded.
     static CopyResult CopyInto(const wxString &source, const wxString &target);
 
-    // The names of the entries of a zip archive, read from its start as a
-    // stream (a partial archive has no directory at its end yet), directory
-    // names ending in "/", sorted by character code. False when the file
-    // yields no entry.
-    static bool ZipEntryNames(const wxString &path, wxArrayString *names);
+    // The names of the entries of a zip archive, read from the local
+    // headers at its start (a partial archive has no directory at its end
+    // yet) without inflating anything, directory names ending in "/",
+    // sorted by character code. `complete` tells whether the walk reached
+    // the archive's directory, i.e. whether every entry is listed; it stops
+    // early at the end of the data that has arrived and at an entry whose
+    // size is written only after its data. False when no entry is listed.
+    static bool ZipEntryNames(const wxString &path, wxArrayString *names, bool *complete);
 };
 
 #endif

@@ -65,6 +65,10 @@ public:
     mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray);
     ~mMainFrame() override; // writes the window state; waits for part threads
 
+    // Writes a status field; fields 1 and 2 are made wide enough for the
+    // text whole, in whatever language it comes.
+    void SetStatusText(const wxString &text, int number = 0) override;
+
     // The new-download routine: turns addresses into downloads or mirrors,
     // through the dialog when `show`. False only for an accepted empty list.
     // Runs the dialog modally when shown (the timer ticks meanwhile).
@@ -166,6 +170,8 @@ private:
     // A record that stays listed, as the timer writes it: when marked, or
     // when its stored group would change.
     void StoreRecord(mDownloadFile *record, mConfiguration &store);
+    // Whether the record's stored group would change if it were written now.
+    bool StoredGroupWouldChange(const mDownloadFile &record) const;
     // A removal the timer carries out: the stored group, the record, its row.
     void RemovePendingRecord(mDownloadFile *record, int position);
     // Bounded wait for the part threads, then the end of the process when

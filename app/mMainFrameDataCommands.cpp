@@ -297,10 +297,14 @@ void mMainFrame::OnFilePreview(wxCommandEvent &) {
         return;
     }
     wxArrayString names;
-    if (!mFileCommands::ZipEntryNames(path, &names)) {
+    bool complete = false;
+    if (!mFileCommands::ZipEntryNames(path, &names, &complete)) {
         wxMessageBox(_("Unable to extract zip file content!"), _("Error..."), wxOK | wxICON_ERROR, this);
         return;
     }
-    wxSingleChoiceDialog dialog(this, _("List of files in Zip archive:"), _("Zip Preview"), names);
+    wxString message = _("List of files in Zip archive:");
+    if (!complete)
+        message += "\n" + _("This list may be incomplete.");
+    wxSingleChoiceDialog dialog(this, message, _("Zip Preview"), names);
     dialog.ShowModal();
 }

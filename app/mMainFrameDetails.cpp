@@ -28,7 +28,11 @@ void mMainFrame::ClearDetails() {
 
 void mMainFrame::UpdateDetails(mDownloadFile *record, int pieces) {
     if (auto *label = mViewTools::FindChild<wxStaticText>(this, "lblpreview")) {
-        const wxString text = _("File type") + ":\n" + record->GetContentType();
+        // The content type can be any length: cut to the pane, with an ellipsis.
+        const wxWindow *pane = mViewTools::FindChild(this, "panelmessages02");
+        const wxString text =
+            _("File type") + ":\n" +
+            mViewTools::FitText(label, record->GetContentType(), pane ? pane->GetClientSize().x : -1);
         if (label->GetLabel() != text)
             label->SetLabel(text);
     }

@@ -13,22 +13,30 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 namespace {
 
-// The toolkit's progress dialog: application-modal, with Cancel.
-class ProgressCountdown : public mCountdownView {
+// Lets the main window's children do the work the toolkit leaves to idle
+// time after each step of a countdown: the countdown runs inside the event
+// that asked for it, so without this a list changed just before (the row
+// of the download that ended the work removed) is neither laid out nor
+// drawn until the countdown is over.
+class IdleServedCountdown : public mCountdownView {
 public:
-    ProgressCountdown(const wxString &title, const wxString &message)
-        : dialog(title, message, COUNTDOWN_MS, nullptr,
-                 wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME) {}
-    bool Update(int elapsed) override { return dialog.Update(elapsed); }
+    IdleServedCountdown(std::unique_ptr<mCountdownView> view, wxWindow *window)
+        : view(std::move(view)), window(window) {}
+    bool Update(int elapsed) override {
+        const bool goOn = view->Update(elapsed);
+        wxIdleEvent idle;
+        window->SendIdleEvents(idle);
+        return goOn;
+    }
 
 private:
-    wxProgressDialog dialog;
+    std::unique_ptr<mCountdownView> view;
+    wxWindow *window;
 };
 
 } // namespace
@@ -58,9 +66,9 @@ bool mMainFrame::RunCountdown(const wxString &title, const wxString &message) {
     bool ranOut;
     {
         ModalWait modal(this); // a close waits for the countdown
-        std::unique_ptr<mCountdownView> view =
-            countdownView ? countdownView(title, message) : std::make_unique<ProgressCountdown>(title, message);
-        ranOut = mRunCountdown(*view, *clock);
+        IdleServedCountdown view(
+            countdownView ? countdownView(title, message) : std::make_unique<mCountdownDialog>(title, message), this);
+        ranOut = mRunCountdown(view, *clock);
     }
     countdownRunning = false;
     return ranOut;

@@ -91,7 +91,9 @@ void mMainFrame::Tick() {
             selection = -1;
         } else {
             const int pieces = record->IsSplitted() ? record->GetNumberofParts() : 1;
-            if (record->WriteIsPending() || saveAll)
+            // The save pass opens the file only for a record to write: an
+            // idle pass leaves it alone.
+            if (record->WriteIsPending() || (saveAll && StoredGroupWouldChange(*record)))
                 StoreRecord(record, open());
             if (UpdateListItemField(record, position))
                 totalSpeed += record->speed;
@@ -103,6 +105,10 @@ void mMainFrame::Tick() {
         }
         node = next;
     }
+    // A save pass with nothing to save: the program is idle, and the parse
+    // kept for bursts of accesses is given back until the next one.
+    if (saveAll && !store)
+        mConfiguration::ForgetParsedCopy();
     store.reset();
 
     downloadList.SetNumberofActiveDownloads(activeCount);
@@ -140,6 +146,11 @@ void mMainFrame::StoreRecord(mDownloadFile *record, mConfiguration &store) {
         record->RegisterListItemOnDisk(store);
         storedStates[record] = std::move(state);
     }
+}
+
+bool mMainFrame::StoredGroupWouldChange(const mDownloadFile &record) const {
+    auto saved = storedStates.find(&record);
+    return saved == storedStates.end() || saved->second != mTimerRules::StoredState(record);
 }
 
 void mMainFrame::RemovePendingRecord(mDownloadFile *record, int position) {

@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,6 +369,17 @@ bool mConfiguration::IsConfigurationText(const std::string &bytes) {
         line = lineEnd + 1;
     }
     return false;
+}
+
+void mConfiguration::ForgetParsedCopy() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    if (!keptConfig)
+        return;
+    delete keptConfig;
+    keptConfig = nullptr;
+    // The parse is many small blocks among longer-lived ones: hand the
+    // pages they leave free back to the system.
+    malloc_trim(0);
 }
 
 bool mConfiguration::ReplaceLocalFile(mStagedFile &staged) {

@@ -64,6 +64,11 @@ public:
     // symbolic link stands in its place (the link is kept).
     static wxString WrittenFilePath();
 
+    // Gives back the parse of the file that is kept between accesses (which
+    // keeps a burst of them, such as the start-up's, from parsing the file
+    // each time); the next access parses it again. Takes the lock.
+    static void ForgetParsedCopy();
+
     // Whole-file transfers (export and import).
     //
     // Copies the local file (read under the lock) to `target` through a

@@ -79,6 +79,11 @@ wxString mFinishedList::MomentText(const wxString &stored) {
     return wxDateTime(wxLongLong(seconds) * 1000).Format("%c");
 }
 
+wxString mFinishedList::WidestMoment() {
+    // A day and a month of long names, two-digit numbers everywhere.
+    return wxDateTime(30, wxDateTime::Sep, 2026, 23, 58, 58).Format("%c");
+}
+
 int wxCALLBACK mFinishedList::CompareDates(wxIntPtr first, wxIntPtr second, wxIntPtr) {
     if (first < second)
         return 1;
@@ -93,11 +98,18 @@ void mFinishedList::GenerateList(wxImageList *imageList) {
     DeleteAllColumns();
     images = imageList;
     SetImageList(imageList, wxIMAGE_LIST_SMALL);
-    for (int i = 0; i < FINISHED_COLUMNS; ++i)
-        InsertColumn(i, *columns[i].title ? wxGetTranslation(columns[i].title) : wxString());
+    wxString titles[FINISHED_COLUMNS];
+    for (int i = 0; i < FINISHED_COLUMNS; ++i) {
+        titles[i] = *columns[i].title ? wxGetTranslation(columns[i].title) : wxString();
+        InsertColumn(i, titles[i]);
+    }
     Freeze();
+    // Each column holds its title in this language; the date column also a
+    // long date of this locale.
     for (int i = 0; i < FINISHED_COLUMNS; ++i)
-        SetColumnWidth(i, columns[i].width);
+        SetColumnWidth(i, mViewTools::ColumnWidth(this, titles[i], columns[i].width));
+    SetColumnWidth(FINISHED_COL_FINISHED, mViewTools::ColumnWidth(this, WidestMoment(),
+                                                                  GetColumnWidth(FINISHED_COL_FINISHED)));
 
     // Read first, fill afterwards: no window call runs under the
     // configuration lock.
@@ -162,8 +174,13 @@ void mFinishedList::SelectUnselect(bool selected, int row) {
         details->ClearAll();
         details->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 120);
         details->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT, 400);
-        for (int i = 0; i < DETAIL_ROWS; ++i)
-            details->InsertItem(i, wxGetTranslation(detailLabels[i]));
+        int labelWidth = 120;
+        for (int i = 0; i < DETAIL_ROWS; ++i) {
+            const wxString label = wxGetTranslation(detailLabels[i]);
+            details->InsertItem(i, label);
+            labelWidth = mViewTools::ColumnWidth(details, label, labelWidth);
+        }
+        details->SetColumnWidth(0, labelWidth);
         if (selected)
             FillDetails(details, row);
     }

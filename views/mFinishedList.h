@@ -63,6 +63,8 @@ public:
     // it: "%c" in local time; "" for -1 (unset) and values out of range; a
     // missing or unreadable value counts as 0.
     static wxString MomentText(const wxString &stored);
+    // A date as wide as dates get in this locale, for the date column.
+    static wxString WidestMoment();
     // The same as the sort key: the seconds, -1 for unset or out of range.
     static long StoredMoment(const wxString &stored);
 

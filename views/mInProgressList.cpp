@@ -77,19 +77,68 @@ wxString mInProgressList::CellText(const mDownloadFile &record, int column) {
     }
 }
 
+bool mInProgressList::RowSource::SameNumbers(const RowSource &other) const {
+    return row == other.row && image == other.image && restart == other.restart && attempt == other.attempt &&
+           progress == other.progress && size == other.size && completed == other.completed &&
+           passed == other.passed && remaining == other.remaining && speed == other.speed;
+}
+
+mInProgressList::RowSource mInProgressList::NumbersOf(const mDownloadFile &record, int row, int image) {
+    RowSource source;
+    source.row = row;
+    source.image = image;
+    source.restart = record.RestartSupport();
+    source.attempt = record.GetCurrentAttempt();
+    source.progress = record.GetProgress();
+    source.size = record.totalSize.load();
+    source.completed = record.totalCompleted.load();
+    source.passed = record.timePassed.load();
+    source.remaining = record.timeRemaining.load();
+    source.speed = record.speed.load();
+    return source;
+}
+
+mInProgressList::WrittenRow mInProgressList::SourceOf(const mDownloadFile &record, int row, int image) {
+    WrittenRow written;
+    written.numbers = NumbersOf(record, row, image);
+    written.name = record.GetExposedName();
+    written.address = record.GetFirstUrl().GetFullPath();
+    return written;
+}
+
+bool mInProgressList::ShowsAlready(const mDownloadFile &record, int row, int image) {
+    auto known = written.find(&record);
+    if (known == written.end() || !known->second.numbers.SameNumbers(NumbersOf(record, row, image)))
+        return false;
+    if (++known->second.unchecked < NAME_CHECK_TICKS)
+        return true;
+    known->second.unchecked = 0;
+    return known->second.name == record.GetExposedName() &&
+           known->second.address == record.GetFirstUrl().GetFullPath();
+}
+
+wxString mInProgressList::Text(const mDownloadFile &record, int column) {
+    ++formattedCells;
+    return CellText(record, column);
+}
+
 void mInProgressList::GenerateList(wxImageList *imageList) {
     SelectUnselect(false, -1);
     DeleteAllItems();
+    written.clear(); // the language may have changed: every text anew
     DeleteAllColumns();
     images = imageList;
     SetImageList(imageList, wxIMAGE_LIST_SMALL);
-    for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
-        InsertColumn(i, *columns[i].title ? wxGetTranslation(columns[i].title) : wxString(),
-                     wxLIST_FORMAT_LEFT);
+    wxString titles[INPROGRESS_COLUMNS];
+    for (int i = 0; i < INPROGRESS_COLUMNS; ++i) {
+        titles[i] = *columns[i].title ? wxGetTranslation(columns[i].title) : wxString();
+        InsertColumn(i, titles[i], wxLIST_FORMAT_LEFT);
+    }
     // Freezing keeps the rows from being drawn one by one while they fill.
     Freeze();
+    // A title longer in this language than the column widens it.
     for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
-        SetColumnWidth(i, columns[i].width);
+        SetColumnWidth(i, mViewTools::ColumnWidth(this, titles[i], columns[i].width));
     if (context && context->downloadList)
         for (mDownloadList::compatibility_iterator node = context->downloadList->GetFirst(); node;
              node = node->GetNext())
@@ -118,32 +167,30 @@ int mInProgressList::Insert(mDownloadFile *record, int row, bool onTop) {
         row = onTop ? 0 : GetItemCount();
         row = static_cast<int>(InsertItem(row, wxString(), image));
         for (int column = INPROGRESS_COL_RESTART; column < INPROGRESS_COLUMNS; ++column)
-            SetItem(row, column, CellText(*record, column));
+            SetItem(row, column, Text(*record, column));
+        written[record] = SourceOf(*record, row, image);
         return row;
     }
     if (row < 0 || row >= GetItemCount())
         return row; // no such row: nothing to bring up to date
 
+    // The transfer values count as changed on every update.
+    record->SetChangedSinceLastSave();
+    if (ShowsAlready(*record, row, image))
+        return row; // every cell holds its text already
+    if (written.size() > 2 * size_t(GetItemCount()) + 64)
+        written.clear(); // records long gone
+    written[record] = SourceOf(*record, row, image);
+
     wxListItem item;
     item.SetId(row);
     item.SetMask(wxLIST_MASK_IMAGE);
     GetItem(item);
-    if (item.GetImage() != image) {
+    if (item.GetImage() != image)
         SetItemImage(row, image);
-        record->SetChangedSinceLastSave();
-    }
-    for (int column : {INPROGRESS_COL_RESTART, INPROGRESS_COL_FILENAME, INPROGRESS_COL_SIZE})
-        if (UpdateCell(row, column, CellText(*record, column)))
-            record->SetChangedSinceLastSave();
-    // The transfer values count as changed on every update; a cell is
-    // written only when its text differs, which keeps a tick over a long
-    // list of stopped downloads cheap.
-    for (int column = INPROGRESS_COL_COMPLETED; column <= INPROGRESS_COL_SPEED; ++column)
-        UpdateCell(row, column, CellText(*record, column));
-    record->SetChangedSinceLastSave();
-    for (int column : {INPROGRESS_COL_ATTEMPTS, INPROGRESS_COL_URL})
-        if (UpdateCell(row, column, CellText(*record, column)))
-            record->SetChangedSinceLastSave();
+    // A cell is written only when its text differs.
+    for (int column = INPROGRESS_COL_RESTART; column < INPROGRESS_COLUMNS; ++column)
+        UpdateCell(row, column, Text(*record, column));
     return row;
 }
 

@@ -5,6 +5,8 @@
 
 #include <wx/listctrl.h>
 
+#include <unordered_map>
+
 class mDownloadFile;
 struct mViewContext;
 class wxImageList;
@@ -70,6 +72,11 @@ public:
     // The texts of one record's cells, column 1 to 10 (column 0 is empty).
     static wxString CellText(const mDownloadFile &record, int column);
 
+    // How many cell texts the list has computed since it was made: a tick
+    // over rows whose record did not change computes none (the benchmark
+    // and the tests read it).
+    long FormattedCells() const { return formattedCells; }
+
     // The last selected row, -1 for none.
     int lastSelection;
 
@@ -86,6 +93,34 @@ private:
     // Writes a cell when its text differs; true when it did.
     bool UpdateCell(int row, int column, const wxString &text);
 
+    // What a record's row was last written from: while the record shows
+    // the same values in the same row, its cells hold their texts already
+    // and the timer's refresh computes none of them. Rows carry their cells
+    // when rows are inserted or deleted, and a row that another record moved
+    // into has another row number in its record's entry. The name and the
+    // address are the dear part to fetch: a row whose numbers stay the same
+    // compares them at every NAME_CHECK_TICKS-th refresh only (a changed
+    // number brings the whole row up to date at once).
+    struct RowSource {
+        int row = -1;
+        int image = -1, restart = 0, attempt = 0, progress = 0;
+        long long size = 0, completed = 0, passed = 0, remaining = 0, speed = 0;
+        bool SameNumbers(const RowSource &other) const;
+    };
+    struct WrittenRow {
+        RowSource numbers;
+        wxString name, address;
+        int unchecked = 0; // refreshes since the name and address were compared
+    };
+    enum { NAME_CHECK_TICKS = 8 };
+    static RowSource NumbersOf(const mDownloadFile &record, int row, int image);
+    static WrittenRow SourceOf(const mDownloadFile &record, int row, int image);
+    // Whether the row still shows what `record` holds, as far as it tells.
+    bool ShowsAlready(const mDownloadFile &record, int row, int image);
+    wxString Text(const mDownloadFile &record, int column);
+
+    std::unordered_map<const mDownloadFile *, WrittenRow> written;
+    long formattedCells = 0;
     const mViewContext *context = nullptr;
     bool handleSelectDeselect = true;
     wxImageList *images = nullptr;

@@ -2,6 +2,8 @@
 
 #include "model/mUrlName.h"
 
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -9,6 +11,9 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <vector>
 
 wxColour mViewTools::ToColour(const mColour &colour, const wxColour &fallback) {
     return colour.ok ? wxColour(colour.red, colour.green, colour.blue) : fallback;
@@ -41,7 +46,26 @@ void mViewTools::EnablePopupItem(wxMenu *menu, const char *name, bool enable) {
 void mViewTools::SetStatusText(wxFrame *frame, int field, const wxString &text) {
     wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
     if (bar && field < bar->GetFieldsCount())
-        bar->SetStatusText(text, field);
+        frame->SetStatusText(text, field);
+}
+
+void mViewTools::FitStatusField(wxStatusBar *bar, int field, const wxString &text, const wxString &widest) {
+    if (!bar || field < 0 || field >= bar->GetFieldsCount() || bar->GetStatusWidth(field) < 0)
+        return;
+    // The field's borders and the text's margins on both sides; the last
+    // field also makes room for the size grip, as wide as the bar is high.
+    int width = std::max(bar->GetTextExtent(text).x, widest.empty() ? 0 : bar->GetTextExtent(widest).x);
+    width += 2 * bar->GetBorderX() + 16;
+    if (field == bar->GetFieldsCount() - 1)
+        width += bar->GetSize().y;
+    width = std::max<int>(width, STATUS_FIELD_WIDTH);
+    if (width == bar->GetStatusWidth(field))
+        return;
+    std::vector<int> widths(bar->GetFieldsCount());
+    for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = bar->GetStatusWidth(static_cast<int>(i));
+    widths[field] = width;
+    bar->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
 }
 
 void mViewTools::SendMenuCommand(wxFrame *frame, const char *name) {
@@ -66,6 +90,23 @@ void mViewTools::PopupAtPointer(wxFrame *frame, wxMenu *menu) {
     // elsewhere on the frame.
     if (frame && menu)
         frame->PopupMenu(menu);
+}
+
+int mViewTools::ColumnWidth(wxListCtrl *list, const wxString &text, int least) {
+    // The header draws its label 5 pixels in from either side of a column
+    // 2 pixels narrower than the column; the cells keep a like margin.
+    enum { LABEL_MARGINS = 16 };
+    if (!list || text.empty())
+        return least;
+    return std::max(least, list->GetTextExtent(text).x + LABEL_MARGINS);
+}
+
+wxString mViewTools::FitText(const wxWindow *window, const wxString &text, int width) {
+    if (!window || width < 0)
+        return text;
+    wxClientDC dc(const_cast<wxWindow *>(window));
+    dc.SetFont(window->GetFont());
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, width);
 }
 
 mListSelection mViewTools::SelectedRows(wxListCtrl *list) {

@@ -12,6 +12,7 @@
 class wxFrame;
 class wxListCtrl;
 class wxMenu;
+class wxStatusBar;
 
 // What both lists, the graph, the bar and the tray icon do alike with the
 // main window's bars and children. Every function accepts a null frame,
@@ -39,8 +40,14 @@ public:
     static void EnableTool(wxFrame *frame, const char *name, bool enable);
     static void EnablePopupItem(wxMenu *menu, const char *name, bool enable);
 
-    // Writes a status field when the frame has a status bar with that field.
+    // Writes a status field when the frame has a status bar with that field
+    // (through the frame, which may fit the field to the text).
     static void SetStatusText(wxFrame *frame, int field, const wxString &text);
+    // Sets a fixed-width field of the bar to the width that shows `text`
+    // and `widest` whole (and never below the field's width in the window
+    // description, STATUS_FIELD_WIDTH).
+    static void FitStatusField(wxStatusBar *bar, int field, const wxString &text, const wxString &widest);
+    enum { STATUS_FIELD_WIDTH = 200 };
 
     // The main window's command of a menu item, as a click on the item
     // sends it: processed now, or queued for after the current handler.
@@ -49,6 +56,15 @@ public:
 
     // Shows a pop-up menu on the frame where the mouse pointer is.
     static void PopupAtPointer(wxFrame *frame, wxMenu *menu);
+
+    // The width a report list's column needs to show `text` whole in its
+    // header or its cells (the label's margins included), never below
+    // `least`.
+    static int ColumnWidth(wxListCtrl *list, const wxString &text, int least);
+
+    // `text` as it fits into `width` pixels in the window's font, cut at
+    // its end with an ellipsis; whole for a width below 0.
+    static wxString FitText(const wxWindow *window, const wxString &text, int width);
 
     // Selected rows, ascending.
     static mListSelection SelectedRows(wxListCtrl *list);

@@ -20,7 +20,10 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/wfstream.h>
+#include <wx/mstream.h>
+#include <wx/stattext.h>
 #include <wx/zipstrm.h>
+#include <wx/zstream.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +104,46 @@ std::string Noise(size_t size) {
         byte = static_cast<char>(state >> 16);
     }
     return bytes;
+}
+
+std::string Le(uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// One local entry as a streaming writer leaves it: with `descriptor`, flag 8
+// set, the header's sizes zero (unless `declared` is given) and a signed data
+// descriptor after the data. Method 8 is deflate, 0 stored.
+std::string LocalEntry(const std::string &name, const std::string &data, int method, bool descriptor,
+                       uint32_t declared = 0) {
+    const uint32_t size = descriptor ? declared : static_cast<uint32_t>(data.size());
+    std::string out = Le(0x04034b50, 4) + Le(20, 2) + Le(descriptor ? 8 : 0, 2) + Le(method, 2) + Le(0, 4) +
+                      Le(0, 4) + Le(size, 4) + Le(size, 4) + Le(name.size(), 2) + Le(0, 2) + name + data;
+    if (descriptor)
+        out += Le(0x08074b50, 4) + Le(0, 4) + Le(data.size(), 4) + Le(data.size(), 4);
+    return out;
+}
+
+std::string Deflated(const std::string &bytes) {
+    wxMemoryOutputStream memory;
+    {
+        wxZlibOutputStream zlib(memory, -1, wxZLIB_NO_HEADER);
+        zlib.Write(bytes.data(), bytes.size());
+    }
+    std::string out(memory.GetSize(), '\0');
+    memory.CopyTo(&out[0], out.size());
+    return out;
+}
+
+// What the dialog says above its list.
+wxString MessageOf(wxDialog *dialog) {
+    wxString message;
+    for (wxWindow *child : dialog->GetChildren())
+        if (auto *text = wxDynamicCast(child, wxStaticText))
+            message += text->GetLabel();
+    return message;
 }
 
 wxArrayString ChoicesOf(wxDialog *dialog) {
@@ -376,17 +419,35 @@ TEST(DataCommands, PreviewOfZipArchives) {
     const std::string whole = ZipBytes({{"Zebra.txt", "z"}, {"apple.txt", "a"}, {"docs/", ""}, {"docs/a.txt", "d"}});
     const std::string big = ZipBytes({{"first.bin", Noise(300000)}, {"second.bin", Noise(300000)},
                                       {"third.bin", Noise(300000)}, {"last.txt", "end"}});
+    const std::string directory = Le(0x02014b50, 4) + std::string(42, '\0');
+    // A deflated stream the toolkit would have to inflate to find the next
+    // entry; the preview stops before it.
+    const std::string streamed = LocalEntry("one.bin", Deflated(std::string(100000, '\0')), 8, true) +
+                                 LocalEntry("two.bin", Deflated("two"), 8, true) + directory;
+    const std::string storedStreamed =
+        LocalEntry("a.txt", "aaa", 0, true) + LocalEntry("b.txt", "bbb", 0, true) + directory;
+    // Sizes known before the data, the descriptor as well: every entry.
+    const std::string sized = LocalEntry("x.bin", Deflated("xx"), 8, true, Deflated("xx").size()) +
+                              LocalEntry("y.txt", "y", 0, false) + directory;
+    // A declared size far beyond what has arrived: listed, and never read.
+    const std::string huge = LocalEntry("huge.bin", "", 0, false).replace(18, 8, Le(3000000000u, 4) + Le(3000000000u, 4)) +
+                             std::string(5000, 'h');
     struct Case {
         const char *what;
         std::string partZero; // empty: no part file
         int parts;
         std::vector<wxString> listed; // empty: the box below
         const char *box;
+        bool mayLack; // the dialog says that the list may be incomplete
     } cases[] = {
-        {"a whole archive", whole, 1, {"Zebra.txt", "apple.txt", "docs/", "docs/a.txt"}, nullptr},
-        {"the first part file of four", big.substr(0, big.size() / 4 + 1000), 4, {"first.bin"}, nullptr},
-        {"no part file", "", 4, {}, "File not found."},
-        {"not an archive", "plain text", 1, {}, "Unable to extract zip file content!"},
+        {"a whole archive", whole, 1, {"Zebra.txt", "apple.txt", "docs/", "docs/a.txt"}, nullptr, false},
+        {"the first part file of four", big.substr(0, big.size() / 4 + 1000), 4, {"first.bin"}, nullptr, true},
+        {"no part file", "", 4, {}, "File not found.", false},
+        {"not an archive", "plain text", 1, {}, "Unable to extract zip file content!", false},
+        {"deflated entries sized after their data", streamed, 1, {"one.bin"}, nullptr, true},
+        {"stored entries sized after their data", storedStreamed, 1, {"a.txt"}, nullptr, true},
+        {"sizes in the headers and descriptors", sized, 1, {"x.bin", "y.txt"}, nullptr, false},
+        {"an entry larger than the file", huge, 1, {"huge.bin"}, nullptr, true},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
@@ -410,8 +471,10 @@ TEST(DataCommands, PreviewOfZipArchives) {
             WriteFile(path, test.partZero);
         DialogScript script;
         wxArrayString shown;
+        wxString message;
         script.Then([&](wxDialog *dialog) {
             shown = ChoicesOf(dialog);
+            message = MessageOf(dialog);
             return int(wxID_OK);
         });
         wxCommandEvent click(wxEVT_BUTTON, XRCID("btnpreview"));
@@ -421,6 +484,7 @@ TEST(DataCommands, PreviewOfZipArchives) {
             EXPECT_EQ(script.shown[0].message, test.box);
             continue;
         }
+        EXPECT_EQ(message.Contains("incomplete"), test.mayLack) << message;
         ASSERT_GE(shown.size(), test.listed.size());
         for (size_t i = 0; i < test.listed.size(); ++i)
             EXPECT_EQ(shown[i], test.listed[i]);

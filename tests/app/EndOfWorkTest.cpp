@@ -11,11 +11,13 @@
 #include "../dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
@@ -375,4 +377,62 @@ TEST(mMainFrame, ImportReplacesTheConfigurationForGood) {
         } // the window's destruction stores its state
         EXPECT_EQ(FileBytes(TestConfigPath()), bytes) << configExists;
     }
+}
+
+// The rows' area of a report list: its height follows the rows once the
+// list has laid them out.
+int LaidOutHeight(wxListCtrl *list) { return list->GetChildren().GetFirst()->GetData()->GetVirtualSize().y; }
+
+TEST(mMainFrame, TheListStaysLaidOutDuringACountdown) {
+    AppWindow app;
+    app.frame->Show();
+    RunEventsFor(300);
+    auto *list = app.Find<mInProgressList>("inprogresslist");
+    for (int i = 0; i <= 40; ++i) {
+        auto *urls = new mUrlList;
+        urls->Append(new mUrlName(wxString::Format("http://h/f%d.iso", i)));
+        list->Insert(app.downloads.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", "", 0, 0, 0), -1,
+                     false);
+    }
+    RunEventsFor(300);
+    const int before = LaidOutHeight(list);
+    // The last download ends the work: its row goes and the countdown starts
+    // right after the tick, before the toolkit's idle time.
+    app.Record(0)->SetAsFinished();
+    app.frame->options.sessionShutdown = true;
+    app.frame->options.shutdownCmd = "   ";
+    app.frame->countdownClock = std::make_unique<FakeClock>();
+    std::vector<int> seen;
+    app.frame->countdownView = [&](const wxString &, const wxString &) {
+        return std::make_unique<ScriptedView>(-1, [&] { seen.push_back(LaidOutHeight(list)); });
+    };
+    app.frame->Tick();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_GT(seen.size(), 2u) << "the countdown ran";
+    EXPECT_EQ(list->GetItemCount(), 40);
+    wxIdleEvent idle;
+    app.frame->SendIdleEvents(idle);
+    const int after = LaidOutHeight(list);
+    EXPECT_LT(after, before) << "one row fewer";
+    EXPECT_EQ(seen.back(), after) << "laid out (and so drawn) while the countdown ran";
+}
+
+TEST(mCountdown, TheDialogShowsTheTimeLeft) {
+    const struct {
+        int elapsed;
+        const char *left;
+    } cases[] = {{0, "0:00:30"}, {200, "0:00:30"}, {10000, "0:00:20"}, {29999, "0:00:01"}, {30000, "0:00:00"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(mCountdownRemaining(c.elapsed), wxString("Remaining time: ") + c.left) << c.elapsed;
+
+    mCountdownDialog view("Counting", "Soon");
+    EXPECT_TRUE(view.Update(10000));
+    wxString texts;
+    for (wxWindow *window : wxTopLevelWindows)
+        if (window->GetLabel() == "Counting")
+            for (wxWindow *child : window->GetChildren())
+                if (auto *text = wxDynamicCast(child, wxStaticText))
+                    texts += text->GetLabel() + "|";
+    EXPECT_TRUE(texts.Contains("Soon\nRemaining time: 0:00:20|")) << texts;
+    EXPECT_EQ(texts.Find("Remaining time:|"), wxNOT_FOUND) << "no estimate of the toolkit's beside it: " << texts;
 }

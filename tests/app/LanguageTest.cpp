@@ -8,12 +8,19 @@
 #include "model/mConfiguration.h"
 #include "model/mConstants.h"
 #include "support/TestHome.h"
+#include "app/mTimerRules.h"
+#include "dialogs/mBoxNew.h"
+#include "views/mFinishedList.h"
 #include "views/mInProgressList.h"
+#include "views/mTaskBarIcon.h"
 
 #include "../dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/translation.h>
 #include <wx/filename.h>
@@ -82,6 +89,19 @@ mDownloadFile *AddLocal(mDownloadList &list, const wxString &source, const wxStr
     urls->Append(new mUrlName(source));
     return list.NewDownloadRegister(urls, destination, "", -1, parts, "", "", "", "", "", 0, 0, 0);
 }
+
+// The window as the user first sees it, switching languages through the
+// build's catalogues (the test locales must be available).
+struct LocalisedWindow {
+    LocalisedWindow() : locales(TestCatalogueDirectories()) {
+        app.frame->UseLocales(&locales);
+        app.frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+        app.frame->Show();
+        RunEventsFor(200);
+    }
+    mLocales locales; // outlives the window
+    AppWindow app;
+};
 
 } // namespace
 
@@ -181,13 +201,9 @@ TEST(LanguageSwitch, OneLanguageItemIsTicked) {
 
 TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
     ASSERT_TRUE(TestLocalesAvailable());
-    mLocales locales(TestCatalogueDirectories());
-    AppWindow app;
+    LocalisedWindow window;
+    AppWindow &app = window.app;
     mMainFrame *frame = app.frame;
-    frame->UseLocales(&locales);
-    frame->SetSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-    frame->Show();
-    RunEventsFor(200);
     frame->mainTimer->Start(500);
     auto *notebook = app.Find<mNotebook>("notebook01");
     auto *list = app.Find<mInProgressList>("inprogresslist");
@@ -230,6 +246,65 @@ TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
         EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "language", -1), step.code);
     }
     frame->mainTimer->Stop();
+    frame->Hide();
+}
+
+// Where the program sets widths, each holds its text whole in the language
+// shown: the status fields, the column titles, the new-download dialog's
+// buttons; the preview's content type (any length) is cut to its pane.
+TEST(LanguageSwitch, WidthsHoldTheirTextsInEitherLanguage) {
+    ASSERT_TRUE(TestLocalesAvailable());
+    LocalisedWindow window;
+    AppWindow &app = window.app;
+    mMainFrame *frame = app.frame;
+    mDownloadFile *record = AddLocal(app.downloads, "http://h/file.bin", "/tmp", 1);
+    record->SetContentType("application/octet-stream; charset=binary");
+
+    for (const char *item : {"menulang_de", "menulang_ent"}) {
+        SCOPED_TRACE(item);
+        wxWeakRef<wxMenuBar> oldMenu(frame->GetMenuBar());
+        ClickLanguage(frame, item);
+        RunEventsFor(3000, [&] { return !oldMenu; });
+
+        wxStatusBar *bar = frame->GetStatusBar();
+        frame->options.bandWidthOption = BANDWIDTH_GENERAL;
+        frame->options.bandWidthGeneral = 500;
+        const wxString fields[] = {wxString(), mTimerRules::TotalSpeedText(483.2),
+                                   mTaskBarIcon::BandControlText(frame->options)};
+        for (int field : {1, 2}) {
+            frame->SetStatusText(fields[field], field);
+            wxRect rect;
+            ASSERT_TRUE(bar->GetFieldRect(field, rect));
+            EXPECT_GE(rect.width, bar->GetTextExtent(fields[field]).x + 4) << fields[field];
+        }
+
+        for (wxListCtrl *list : {static_cast<wxListCtrl *>(app.Find<mInProgressList>("inprogresslist")),
+                                 static_cast<wxListCtrl *>(app.Find<mFinishedList>("finishedlist"))})
+            for (int i = 0; i < list->GetColumnCount(); ++i) {
+                wxListItem column;
+                column.SetMask(wxLIST_MASK_TEXT);
+                ASSERT_TRUE(list->GetColumn(i, column));
+                EXPECT_GE(list->GetColumnWidth(i), list->GetTextExtent(column.GetText()).x + 12) << column.GetText();
+            }
+
+        mBoxNew box;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&box, frame, "boxnew"));
+        for (const char *name : {"btndir", "btnadd", "btnedit"}) {
+            auto *button = wxDynamicCast(box.FindWindow(XRCID(name)), wxButton);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << button->GetLabelText();
+        }
+
+        auto *inProgress = app.Find<mInProgressList>("inprogresslist");
+        inProgress->GenerateList(frame->imageList);
+        inProgress->SetCurrentSelection(0);
+        frame->Tick();
+        auto *label = app.Find<wxStaticText>("lblpreview");
+        const wxString type = label->GetLabel().AfterFirst('\n');
+        EXPECT_TRUE(type.StartsWith("applicat")) << type;
+        EXPECT_LE(label->GetTextExtent(type).x, frame->FindWindow(XRCID("panelmessages02"))->GetClientSize().x)
+            << type;
+    }
     frame->Hide();
 }
 

@@ -6,6 +6,8 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/notebook.h>
 
 #include <vector>
@@ -81,7 +83,13 @@ TEST(FinishedList, ShowsTheStoredGroupsNewestFirst) {
         column.SetMask(wxLIST_MASK_TEXT);
         ASSERT_TRUE(list->GetColumn(i, column));
         EXPECT_EQ(column.GetText(), columns[i].title);
-        EXPECT_EQ(list->GetColumnWidth(i), columns[i].width);
+        if (i == FINISHED_COL_FINISHED) {
+            // At least as wide as a long date of this locale.
+            EXPECT_GE(list->GetColumnWidth(i), std::max(columns[i].width,
+                                                        list->GetTextExtent(mFinishedList::WidestMoment()).x + 12));
+        } else {
+            EXPECT_EQ(list->GetColumnWidth(i), columns[i].width);
+        }
     }
 
     ASSERT_EQ(list->GetItemCount(), 6);

@@ -189,6 +189,42 @@ TEST(InProgressList, AnUpdateInPlaceRewritesWhatChangedAndAlwaysSetsTheChangeMar
     EXPECT_EQ(Cell(list, 0, INPROGRESS_COL_ATTEMPTS), "1");
 }
 
+// The timer refreshes every row on every tick: a row whose record shows
+// what it showed computes no text at all; a changed value rewrites its row.
+TEST(InProgressList, ARefreshOfUnchangedRowsComputesNoText) {
+    TestWindow window;
+    mDownloadFile *records[] = {window.AddRecord("http://host.example/a.iso"),
+                                window.AddRecord("http://host.example/b.iso"),
+                                window.AddRecord("http://host.example/c.iso")};
+    mInProgressList *list = window.InProgress();
+    list->GenerateList(&window.images);
+    auto refresh = [&] {
+        const long before = list->FormattedCells();
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            list->Insert(records[row + 3 - list->GetItemCount()], row, false);
+        return list->FormattedCells() - before;
+    };
+    EXPECT_EQ(refresh(), 0) << "nothing changed";
+
+    records[1]->totalCompleted = 1024;
+    EXPECT_EQ(refresh(), INPROGRESS_COLUMNS - 1) << "one row's texts";
+    EXPECT_EQ(Cell(list, 1, INPROGRESS_COL_COMPLETED), "1.0 kB");
+    EXPECT_EQ(refresh(), 0);
+
+    // A name alone (the numbers as they were) shows within a few ticks.
+    records[2]->SetExposedName("renamed.iso");
+    for (int tick = 0; tick < 20 && Cell(list, 2, INPROGRESS_COL_FILENAME) != "renamed.iso"; ++tick)
+        refresh();
+    EXPECT_EQ(Cell(list, 2, INPROGRESS_COL_FILENAME), "renamed.iso");
+
+    // The first row goes: the others move up with their cells and stay right.
+    const std::vector<wxString> rowB = Cells(list, 1), rowC = Cells(list, 2);
+    list->DeleteItem(0);
+    refresh();
+    EXPECT_EQ(Cells(list, 0), rowB);
+    EXPECT_EQ(Cells(list, 1), rowC);
+}
+
 // The move command puts two records into each other's rows and relies on
 // every differing cell being rewritten.
 TEST(InProgressList, RecordsWrittenIntoEachOthersRowsShowCompletely) {
