@@ -483,6 +483,11 @@ wxString mProtectSecret(const wxString &plain, const wxString &previous) {
     return SECRET_MARKER + wxBase64Encode(bytes.data(), bytes.length());
 }
 
+bool mIsSecretReference(const wxString &value) {
+    wxString key;
+    return KeyringKey(value, &key);
+}
+
 void mForgetSecret(const wxString &stored) {
     wxString key;
     if (KeyringKey(stored, &key))

@@ -140,5 +140,7 @@ wxString mUnprotectSecret(const wxString &stored);
 bool mResolveSecret(const wxString &value, wxString *plain, const std::function<bool()> &stopped);
 // Removes the keyring item a stored value names, if it names one.
 void mForgetSecret(const wxString &stored);
+// Whether a value that mUnprotectSecret gave is still a keyring reference.
+bool mIsSecretReference(const wxString &value);
 
 #endif

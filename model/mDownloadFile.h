@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class mConfiguration;
 class mDownloadList;
@@ -208,6 +209,10 @@ private:
     wxDateTime startDateTime;
     wxDateTime finishedDateTime;
     std::unique_ptr<mUrlList> urlList;
+    // Stored addresses whose keyring reference the keyring did not give at
+    // load: kept as they stand and written back after the others, so their
+    // entries and keyring items outlive a run without the keyring.
+    std::vector<wxString> unresolvedUrls;
     std::unique_ptr<mMetalinkData> metalinkData;
 };
 

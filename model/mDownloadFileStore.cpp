@@ -5,6 +5,7 @@
 #include "model/mDownloadFile.h"
 #include "model/mDownloadList.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -57,6 +58,32 @@ public:
 wxString Decimal(wxLongLong_t value) { return wxString::Format("%" wxLongLongFmtSpec "d", value); }
 
 wxString Decimal(int value) { return wxString::Format("%d", value); }
+
+// Writes the addresses of a record (its lock held) into the current group:
+// the list's, then those kept unresolved as they stand. The keyring item of
+// an address kept unresolved is neither taken over by another address nor
+// forgotten.
+void WriteUrls(mConfiguration &config, const PreviousSecrets &previous, const mUrlList *urls,
+               const std::vector<wxString> &unresolved) {
+    const auto kept = [&unresolved](const wxString &stored) {
+        return std::find(unresolved.begin(), unresolved.end(), stored) != unresolved.end();
+    };
+    int k = 1;
+    if (urls) {
+        for (mUrlList::compatibility_iterator node = urls->GetFirst(); node; node = node->GetNext(), ++k) {
+            const wxString before = previous.Url(k);
+            config->Write(URL_REG + Decimal(k), StoredUrl(*node->GetData(), kept(before) ? wxString() : before));
+        }
+    }
+    for (const wxString &stored : unresolved)
+        config->Write(URL_REG + Decimal(k++), stored);
+    // A record that had more URLs before keeps none of the old ones.
+    for (wxString stale; config.ReadText(URL_REG + Decimal(k), &stale) && !stale.empty(); ++k) {
+        if (!kept(stale))
+            mForgetSecret(stale);
+        config->DeleteEntry(URL_REG + Decimal(k), false);
+    }
+}
 
 // Seconds since 1970 when they fit the stored range, else -1.
 long StoredSeconds(const wxDateTime &when) {
@@ -158,17 +185,7 @@ void mDownloadFile::RegisterListItemOnDisk(mConfiguration &config) {
         config->Write(BANDWIDTH_REG, Decimal(bandWidth.load()));
         config->Write(NEED_TO_REGET_METALINK_REG, Decimal(needToReGetMetalink ? 1 : 0));
         config->Write(METALINK_INDEX_REG, Decimal(metalinkFileIndex.load()));
-        int k = 1;
-        if (urlList) {
-            for (mUrlList::compatibility_iterator node = urlList->GetFirst(); node;
-                 node = node->GetNext(), ++k)
-                config->Write(URL_REG + Decimal(k), StoredUrl(*node->GetData(), previous.Url(k)));
-        }
-        // A record that had more URLs before keeps none of the old ones.
-        for (wxString stale; config.ReadText(URL_REG + Decimal(k), &stale) && !stale.empty(); ++k) {
-            mForgetSecret(stale);
-            config->DeleteEntry(URL_REG + Decimal(k), false);
-        }
+        WriteUrls(config, previous, urlList.get(), unresolvedUrls);
         config->Write(USER_REG, user);
         config->Write(PASSWORD_REG, mProtectSecret(password, previous.password));
     }
@@ -252,10 +269,15 @@ void mDownloadList::LoadDownloadListFromDisk() {
 
         auto urls = std::make_unique<mUrlList>();
         urls->DeleteContents(true);
+        std::vector<wxString> unresolved;
         for (int k = 1;; ++k) {
             const wxString text = mUnprotectSecret(read.Text(URL_REG + Decimal(k)));
             if (text.empty())
                 break;
+            if (mIsSecretReference(text)) {
+                unresolved.push_back(text);
+                continue;
+            }
             auto url = std::make_unique<mUrlName>(text);
             if (url->IsComplete())
                 urls->Append(url.release());
@@ -279,6 +301,7 @@ void mDownloadList::LoadDownloadListFromDisk() {
             record->user = read.Text(USER_REG);
             record->password = password;
             record->urlList = std::move(urls);
+            record->unresolvedUrls = std::move(unresolved);
         }
         record->urlCursor = 0;
         record->timeRemaining = 0;

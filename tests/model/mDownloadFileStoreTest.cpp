@@ -274,3 +274,21 @@ TEST_F(Store, LegacyFileLoadsUnderTheLoadRules) {
     EXPECT_FALSE(HasGroup("/files/inprogress/done.bin"));
     EXPECT_TRUE(HasGroup("/files/finished/done.bin"));
 }
+
+// An address whose keyring item this run cannot have (no keyring answers
+// here) keeps its stored entry, and so its keyring item, through the
+// record's next write: it is neither dropped nor taken over by another.
+TEST_F(Store, AnAddressTheKeyringDoesNotGiveOutlivesAWrite) {
+    WriteTextFile(TestConfigPath(), "[files/inprogress/a.iso]\nname=a.iso\nstatus=0\nparts=1\n"
+                                    "url1={TVK1}0123abcd\nurl2=http://m/a.iso\n");
+    list.LoadDownloadListFromDisk();
+    ASSERT_EQ(list.GetCount(), 1u);
+    mDownloadFile *record = list.GetFirst()->GetData();
+    EXPECT_EQ(record->GetUrlArray(), Strings({"http://m/a.iso"}));
+    record->AppendUrl(new mUrlName("ftp://alice:pw@n/a.iso"));
+    record->RegisterListItemOnDisk();
+    EXPECT_EQ(Stored("/files/inprogress/a.iso", "url1"), "http://m/a.iso");
+    EXPECT_TRUE(Stored("/files/inprogress/a.iso", "url2").StartsWith("{TV1}")) << "a new protected value";
+    EXPECT_EQ(Stored("/files/inprogress/a.iso", "url3"), "{TVK1}0123abcd");
+    EXPECT_EQ(Stored("/files/inprogress/a.iso", "url4"), "<missing>");
+}
