@@ -2,6 +2,7 @@
 
 #include "resources/InitXmlResource.h"
 #include "support/TestHome.h"
+#include "views/mInProgressList.h"
 
 #include "../dialogs/DialogTestSupport.h"
 
@@ -126,6 +127,19 @@ void NativeChoice::Step() {
     void *handle = chooser->GetHandle();
     chooser = nullptr;
     respond(handle, -3); // GTK_RESPONSE_ACCEPT
+}
+
+mDownloadFile *StartHeldDownload(AppWindow &app, HeldStarter *held, const wxString &name) {
+    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
+    auto *urls = new mUrlList;
+    urls->DeleteContents(true);
+    urls->Append(new mUrlName(MakeSourceFile(name, 100000)));
+    mDownloadFile *record =
+        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
+    record->PutOnQueue();
+    app.frame->Tick();
+    return record;
 }
 
 wxString MakeSourceFile(const wxString &name, size_t size) {

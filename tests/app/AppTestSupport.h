@@ -51,6 +51,11 @@ private:
     AppWindow &app;
 };
 
+// A queued download of a local file `name` (100,000 bytes, in the test's
+// home) that the tick it gets starts with `held` as the start routine: its
+// part thread waits for `held->go`. The frame owns `held`.
+mDownloadFile *StartHeldDownload(AppWindow &app, HeldStarter *held, const wxString &name);
+
 // Presses the button `id` inside `window` as a click on it would (its own
 // click event, from the button); false when the window holds no such button.
 bool PressButton(wxWindow &window, int id);

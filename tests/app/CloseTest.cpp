@@ -51,15 +51,7 @@ private:
 // part thread is held until the starter's `go`: a close must wait for it.
 HeldStarter *StartHeldDownload(AppWindow &app) {
     auto *held = new HeldStarter(app);
-    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
-    auto *urls = new mUrlList;
-    urls->DeleteContents(true);
-    urls->Append(new mUrlName(MakeSourceFile("held.bin", 100000)));
-    mDownloadFile *record =
-        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
-    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
-    record->PutOnQueue();
-    app.frame->Tick();
+    StartHeldDownload(app, held, "held.bin");
     return held;
 }
 

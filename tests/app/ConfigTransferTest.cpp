@@ -93,21 +93,6 @@ bool IsRegularFile(const wxString &path, mode_t *mode = nullptr) {
     return true;
 }
 
-// A download of a local file started by a tick, its part thread held at
-// its start until the test lets go.
-mDownloadFile *HeldDownload(AppWindow &app, HeldStarter *held) {
-    app.frame->UseStarter(std::unique_ptr<mAppStarter>(held));
-    auto *urls = new mUrlList;
-    urls->DeleteContents(true);
-    urls->Append(new mUrlName(MakeSourceFile("source.bin", 100000)));
-    mDownloadFile *record =
-        app.downloads.NewDownloadRegister(urls, TestHomeDir(), "", -1, 1, "", "", "", "", "", 0, 0, 0);
-    app.Find<mInProgressList>("inprogresslist")->Insert(record, -1, false);
-    record->PutOnQueue();
-    app.frame->Tick();
-    return record;
-}
-
 void LetGoAndWait(AppWindow &app, HeldStarter *held) {
     held->go = true;
     app.frame->StopAllAndWait();
@@ -196,7 +181,7 @@ TEST(ConfigTransfer, AFailedExportKeepsTheOldExportAndLeavesNothing) {
 TEST(ConfigTransfer, AnImportThatCannotBeWrittenLeavesTheDownloadsRunning) {
     AppWindow app;
     auto *held = new HeldStarter(app);
-    mDownloadFile *record = HeldDownload(app, held);
+    mDownloadFile *record = StartHeldDownload(app, held, "source.bin");
     ASSERT_FALSE(record->IsFree());
     const int status = record->GetStatus();
     const std::string old = FileBytes(TestConfigPath());
@@ -240,7 +225,7 @@ TEST(ConfigTransfer, AnImportKeepsALinkedConfigurationALink) {
 TEST(ConfigTransfer, AnImportThatFailsAtTheLastStepStartsAgainWhatRan) {
     AppWindow app;
     auto *held = new HeldStarter(app);
-    mDownloadFile *record = HeldDownload(app, held);
+    mDownloadFile *record = StartHeldDownload(app, held, "source.bin");
     ASSERT_FALSE(record->IsFree());
     const std::string old = FileBytes(TestConfigPath());
     const wxString imported = TestHomeDir() + "/imported.conf";
