@@ -18,7 +18,17 @@ mkdir -m 0700 "$home/run"
 start=$(date +%s%N)
 HOME=$home XDG_RUNTIME_DIR=$home/run "$build/app/tarnvale" >"$home/log" 2>&1 &
 pid=$!
-xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
+# The main window, not the small frame the start shows first to learn the
+# window manager's frame sizes; polled every 10 ms (xdotool's --sync polls
+# every half second).
+main_window_mapped() {
+    for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Tarnvale$' 2>/dev/null); do
+        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ "${width:-0}" -gt 100 ] && return 0
+    done
+    return 1
+}
+until main_window_mapped; do sleep 0.01; done
 mapped=$(date +%s%N)
 sleep 12 # what start-up leaves to idle time is done, the first save pass (10 s) included
 ticks=$(getconf CLK_TCK)
