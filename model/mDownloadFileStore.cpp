@@ -129,6 +129,27 @@ private:
     mConfiguration &config;
 };
 
+// The stored addresses of the current group, in order. One whose keyring
+// reference the keyring does not give goes to `unresolved` as it stands;
+// one that does not read as a complete address is left out.
+std::unique_ptr<mUrlList> LoadUrls(GroupReader &read, std::vector<wxString> *unresolved) {
+    auto urls = std::make_unique<mUrlList>();
+    urls->DeleteContents(true);
+    for (int k = 1;; ++k) {
+        const wxString text = mUnprotectSecret(read.Text(URL_REG + Decimal(k)));
+        if (text.empty())
+            break;
+        if (mIsSecretReference(text)) {
+            unresolved->push_back(text);
+            continue;
+        }
+        auto url = std::make_unique<mUrlName>(text);
+        if (url->IsComplete())
+            urls->Append(url.release());
+    }
+    return urls;
+}
+
 } // namespace
 
 void mDownloadFile::RegisterListItemOnDisk() {
@@ -267,21 +288,8 @@ void mDownloadList::LoadDownloadListFromDisk() {
         record->metalinkFileIndex = read.Int(METALINK_INDEX_REG, -1);
         record->needToReGetMetalink = read.Int(NEED_TO_REGET_METALINK_REG, 0) != 0;
 
-        auto urls = std::make_unique<mUrlList>();
-        urls->DeleteContents(true);
         std::vector<wxString> unresolved;
-        for (int k = 1;; ++k) {
-            const wxString text = mUnprotectSecret(read.Text(URL_REG + Decimal(k)));
-            if (text.empty())
-                break;
-            if (mIsSecretReference(text)) {
-                unresolved.push_back(text);
-                continue;
-            }
-            auto url = std::make_unique<mUrlName>(text);
-            if (url->IsComplete())
-                urls->Append(url.release());
-        }
+        std::unique_ptr<mUrlList> urls = LoadUrls(read, &unresolved);
         // Bounded and without the unlock prompt; outside the record's lock.
         const wxString password = mUnprotectSecret(read.Text(PASSWORD_REG));
         {
