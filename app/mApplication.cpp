@@ -117,10 +117,11 @@ bool mApplication::OnInit() {
     InitXmlResource();
 
     downloadList.DeleteContents(true);
-    downloadList.LoadDownloadListFromDisk();
-
-    if (!cmdParser->Found("hide")) // a hidden start shows no window, not even this one
-        LearnWindowDecorations();
+    const auto load = [this] { downloadList.LoadDownloadListFromDisk(); };
+    if (cmdParser->Found("hide")) // a hidden start shows no window, not even the probe
+        load();
+    else
+        LearnWindowDecorations(load);
     locales = std::make_unique<mLocales>(CatalogueDirectories());
     RestoreLanguage(*locales);
     mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
@@ -140,26 +141,41 @@ bool mApplication::OnInit() {
     return true;
 }
 
-void mApplication::LearnWindowDecorations() {
+void mApplication::LearnWindowDecorations(const std::function<void()> &meanwhile) {
     // The toolkit shows its first framed window only once the window
     // manager has told it the frame's sizes, and lays that window out at a
     // size of a pixel or two meanwhile: GTK then warns of negative sizes in
     // every bar and notebook of it. The sizes it learns from a small window
-    // shown first serve every later one. Without a window manager the
-    // window shows at once.
-    auto *probe = new wxFrame(nullptr, wxID_ANY, PROGRAM_NAME, wxDefaultPosition, wxSize(64, 64),
+    // shown first serve every later one. The window manager frames it while
+    // `meanwhile` runs (the start's load), so the wait costs the start
+    // little.
+    const wxSize asked(64, 64);
+    auto *probe = new wxFrame(nullptr, wxID_ANY, PROGRAM_NAME, wxDefaultPosition, asked,
                               wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR);
     probe->Show();
+    if (meanwhile)
+        meanwhile();
+    AwaitFrameSizes(probe, asked);
+    probe->Destroy();
+}
+
+void mApplication::AwaitFrameSizes(wxFrame *probe, const wxSize &asked) {
     wxStopWatch watch;
     while (!probe->IsShownOnScreen() && watch.Time() < 2000) {
         wxYield();
         wxMilliSleep(5);
     }
-    for (int i = 0; i < 20; ++i) { // the sizes come after the window
+    // The sizes come after the window: they are known once the window has
+    // its own size again with a client area inside a frame. Without a
+    // window manager (or with one that frames nothing) the bound ends it.
+    watch.Start();
+    for (;;) {
         wxYield();
+        const bool framed = probe->GetSize() == asked && probe->GetClientSize() != asked;
+        if (framed || watch.Time() >= 100)
+            break;
         wxMilliSleep(5);
     }
-    probe->Destroy();
 }
 
 void mApplication::RestoreWindowState() {

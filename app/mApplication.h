@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class mLocales;
@@ -20,6 +21,8 @@ class wxSingleInstanceChecker;
 class wxThreadEvent;
 class wxTimer;
 class wxTimerEvent;
+class wxFrame;
+class wxSize;
 
 // What start-up offers the new-download dialog for the addresses of the
 // command line: the remembered dialog settings or the defaults, and the
@@ -111,11 +114,13 @@ public:
     std::unique_ptr<mServer> ipcServer;
 
     // Shows a small window first, so the toolkit knows the window manager's
-    // frame sizes before the first real window shows (GUI thread; lets
-    // events run for up to two seconds).
-    static void LearnWindowDecorations();
+    // frame sizes before the first real window shows, and runs `meanwhile`
+    // while the window manager frames it (GUI thread; then lets events run
+    // for up to two seconds).
+    static void LearnWindowDecorations(const std::function<void()> &meanwhile = {});
 
 private:
+    static void AwaitFrameSizes(wxFrame *probe, const wxSize &asked);
     void RestoreWindowState();
     void OnInstanceMessage(wxThreadEvent &event);
     void OnPendingInstanceMessages(wxTimerEvent &event);
