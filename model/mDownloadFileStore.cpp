@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,9 +56,11 @@ public:
     wxString Url(int k) const { return k >= 1 && k <= static_cast<int>(urls.size()) ? urls[k - 1] : wxString(); }
 };
 
-wxString Decimal(wxLongLong_t value) { return wxString::Format("%" wxLongLongFmtSpec "d", value); }
+// Key suffixes and stored numbers; the load makes tens of thousands of
+// them, where the toolkit's formatting costs the start tens of milliseconds.
+wxString Decimal(wxLongLong_t value) { return wxString(std::to_wstring(value)); }
 
-wxString Decimal(int value) { return wxString::Format("%d", value); }
+wxString Decimal(int value) { return wxString(std::to_wstring(value)); }
 
 // Writes the addresses of a record (its lock held) into the current group:
 // the list's, then those kept unresolved as they stand. The keyring item of
