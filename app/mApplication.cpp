@@ -4,6 +4,7 @@
 #include "app/mLocales.h"
 #include "app/mMainFrame.h"
 #include "app/mSignalClose.h"
+#include "app/mStartLoad.h"
 #include "model/mConfiguration.h"
 #include "model/mConstants.h"
 #include "model/mOptions.h"
@@ -117,28 +118,61 @@ bool mApplication::OnInit() {
     InitXmlResource();
 
     downloadList.DeleteContents(true);
+    const wxArrayString addresses = GatherAddresses(*cmdParser);
+    const bool hidden = cmdParser->Found("hide");
+    // A plain start shows its window while a worker loads the stored
+    // downloads; a start that adds addresses (they are checked against the
+    // stored ones) or shows no window loads them first.
+    if (!hidden && addresses.empty() && mConfiguration::TakeSettingsSnapshot()) {
+        StartWhileLoading();
+        return true;
+    }
     const auto load = [this] { downloadList.LoadDownloadListFromDisk(); };
-    if (cmdParser->Found("hide")) // a hidden start shows no window, not even the probe
+    if (hidden) // a hidden start shows no window, not even the probe
         load();
     else
         LearnWindowDecorations(load);
     locales = std::make_unique<mLocales>(CatalogueDirectories());
     RestoreLanguage(*locales);
-    mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"));
-    frame->UseLocales(locales.get());
-    appIcon = frame->ProgramIcon();
-    mainFrame = frame;
-    mSignalClose::Install(frame);
+    MakeMainFrame(false);
+    mSignalClose::Install(mainFrame);
     RestoreWindowState();
 
-    const wxArrayString addresses = GatherAddresses(*cmdParser);
     const mStartPresets presets = StartPresets(mainFrame->options, *cmdParser);
     if (!addresses.empty())
         mainFrame->NewDownload(addresses, presets.destination, -1, presets.parts, "", "", presets.reference,
                                presets.comments, presets.command, presets.startOption, presets.onTop, true, true);
-    if (!cmdParser->Found("hide"))
+    if (!hidden)
         mainFrame->Show();
     return true;
+}
+
+void mApplication::StartWhileLoading() {
+    // The language first: the locale changes for the whole process, and
+    // the worker's parse reads with it.
+    locales = std::make_unique<mLocales>(CatalogueDirectories());
+    RestoreLanguage(*locales);
+    mSignalClose::CatchSignals();
+    loadingBehind = true;
+    mStartLoad load(downloadList);
+    LearnWindowDecorations();
+    MakeMainFrame(true);
+    RestoreWindowState();
+    mainFrame->Show();
+    const bool closeAsked = load.Await(mainFrame);
+    loadingBehind = false;
+    mConfiguration::DropSettingsSnapshot();
+    mainFrame->ShowStoredLists();
+    mSignalClose::Watch(mainFrame);
+    if (closeAsked)
+        mainFrame->Close();
+}
+
+void mApplication::MakeMainFrame(bool listsFollow) {
+    mMainFrame *frame = new mMainFrame(downloadList, threadStartLock, cmdParser->Found("notray"), listsFollow);
+    frame->UseLocales(locales.get());
+    appIcon = frame->ProgramIcon();
+    mainFrame = frame;
 }
 
 void mApplication::LearnWindowDecorations(const std::function<void()> &meanwhile) {
@@ -156,6 +190,7 @@ void mApplication::LearnWindowDecorations(const std::function<void()> &meanwhile
     if (meanwhile)
         meanwhile();
     AwaitFrameSizes(probe, asked);
+    probe->Hide(); // destroyed only when the main loop idles
     probe->Destroy();
 }
 

@@ -87,6 +87,7 @@ public:
 
     mDownloadList downloadList;              // any thread through its own lock
     mMainFrame *mainFrame = nullptr;         // set once constructed
+    bool loadingBehind = false;              // the start's worker may still be loading the list
     std::unique_ptr<wxCmdLineParser> cmdParser;
     wxCriticalSection threadStartLock;       // held around each part thread's start
     wxIcon appIcon;
@@ -121,6 +122,10 @@ public:
 
 private:
     static void AwaitFrameSizes(wxFrame *probe, const wxSize &asked);
+    // The plain start: the window shows while a worker loads the stored
+    // downloads (mStartLoad), then its lists fill.
+    void StartWhileLoading();
+    void MakeMainFrame(bool listsFollow);
     void RestoreWindowState();
     void OnInstanceMessage(wxThreadEvent &event);
     void OnPendingInstanceMessages(wxTimerEvent &event);

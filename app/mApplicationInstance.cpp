@@ -143,7 +143,7 @@ void mApplication::OnPendingInstanceMessages(wxTimerEvent &) { ServePendingInsta
 void mApplication::ServePendingInstanceMessages() {
     // Never a new-download dialog inside another modal loop: wait for it.
     while (!pendingInstanceMessages.empty()) {
-        if (!mainFrame || mainFrame->IsModalOpen()) {
+        if (!mainFrame || loadingBehind || mainFrame->IsModalOpen()) {
             pendingInstanceTimer->StartOnce(RETRY_MS);
             return;
         }

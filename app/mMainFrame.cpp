@@ -82,7 +82,8 @@ wxBEGIN_EVENT_TABLE(mMainFrame, wxFrame)
     EVT_CLOSE(mMainFrame::OnClose)
 wxEND_EVENT_TABLE()
 
-mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray)
+mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray,
+                       bool listsFollow)
     : downloadList(downloadList), noTray(noTray) {
     wxXmlResource *resources = wxXmlResource::Get();
     imageList = new wxImageList(16, 16, true, 1);
@@ -139,11 +140,9 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     auto *finished = mViewTools::FindChild<mFinishedList>(this, "finishedlist");
     inProgress->SetContext(&context);
     finished->SetContext(&context);
-    inProgress->GenerateList(imageList);
-    finished->GenerateList(imageList);
-    // The loaded records are what the file holds.
-    for (auto node = downloadList.GetFirst(); node; node = node->GetNext())
-        storedStates[node->GetData()] = mTimerRules::StoredState(*node->GetData());
+    // Until the lists fill, the menus and tools are as for empty ones.
+    inProgress->SelectUnselect(false, -1);
+    finished->SelectUnselect(false, -1);
 
     mayHide = true;
 
@@ -174,6 +173,16 @@ mMainFrame::mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadSta
     mainTimer = new wxTimer(this, MAIN_TIMER_ID);
     graphCounter = 0;
     saveCounter = 0;
+    if (!listsFollow)
+        ShowStoredLists();
+}
+
+void mMainFrame::ShowStoredLists() {
+    mViewTools::FindChild<mInProgressList>(this, "inprogresslist")->GenerateList(imageList);
+    mViewTools::FindChild<mFinishedList>(this, "finishedlist")->GenerateList(imageList);
+    // The loaded records are what the file holds.
+    for (auto node = downloadList.GetFirst(); node; node = node->GetNext())
+        storedStates[node->GetData()] = mTimerRules::StoredState(*node->GetData());
     mainTimer->Start(options.timerInterval);
 }
 

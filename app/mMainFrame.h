@@ -61,8 +61,14 @@ enum { DEFAULT_WIDTH = 800, DEFAULT_HEIGHT = 600, MINIMUM_WIDTH = 400, MINIMUM_H
 class mMainFrame : public wxFrame {
 public:
     // The download list must be loaded; the window stays hidden. Loads the
-    // settings record, fills both lists and starts the timer.
-    mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray);
+    // settings record, fills both lists and starts the timer. With
+    // `listsFollow` the constructor leaves the download list alone (a
+    // worker may still be loading it) and ShowStoredLists() does the rest.
+    mMainFrame(mDownloadList &downloadList, wxCriticalSection &threadStartLock, bool noTray,
+               bool listsFollow = false);
+    // Fills both lists from the loaded download list and the file, and
+    // starts the timer.
+    void ShowStoredLists();
     ~mMainFrame() override; // writes the window state; waits for part threads
 
     // Writes a status field; fields 1 and 2 are made wide enough for the

@@ -33,7 +33,11 @@ private:
 } // namespace
 
 void mSignalClose::Install(mMainFrame *frame) {
-    closeAsked = 0;
+    CatchSignals();
+    Watch(frame);
+}
+
+void mSignalClose::Watch(mMainFrame *frame) {
     auto *watch = new SignalWatch(frame);
     frame->Bind(wxEVT_DESTROY, [watch, frame](wxWindowDestroyEvent &event) {
         if (event.GetEventObject() == frame)
@@ -41,7 +45,10 @@ void mSignalClose::Install(mMainFrame *frame) {
         event.Skip();
     });
     watch->Start(100);
+}
 
+void mSignalClose::CatchSignals() {
+    closeAsked = 0;
     struct sigaction action = {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);

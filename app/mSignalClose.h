@@ -18,8 +18,13 @@ public:
     mSignalClose() = delete;
 
     // Installs the handlers for `frame`, which may be destroyed at any time
-    // (the watch ends with it). GUI thread, once.
+    // (the watch ends with it). GUI thread, once: CatchSignals(), then
+    // Watch(frame).
     static void Install(mMainFrame *frame);
+    // The handlers alone: a signal from now on waits for a watch.
+    static void CatchSignals();
+    // Hands a caught signal (or a later one) to `frame`.
+    static void Watch(mMainFrame *frame);
 };
 
 #endif

@@ -11,11 +11,13 @@
 #include <wx/mstream.h>
 #include <wx/thread.h>
 #include <wx/debug.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -392,11 +394,126 @@ bool mConfiguration::ReplaceLocalFile(mStagedFile &staged) {
     return true;
 }
 
+namespace {
+
+// The settings snapshot: GUI thread only.
+std::unique_ptr<wxFileConfig> settingsSnapshot;
+
+// The first character past the blanks from `from` on (the toolkit's reader
+// skips what wxIsspace calls blank), or npos.
+size_t PastBlanks(const wxString &line, size_t from) {
+    for (size_t i = from; i < line.length(); ++i)
+        if (!wxIsspace(line[i]))
+            return i;
+    return wxString::npos;
+}
+
+// A group header as the program writes them, "[name]" with nothing but
+// blanks around it and a name of plain path components; false for any
+// other line that opens with "[" (escapes, a comment or more after the
+// bracket, components such as "" or ".." that the parser resolves).
+bool PlainHeader(const wxString &line, size_t open, wxString *name) {
+    const size_t close = line.find(']', open);
+    if (close == wxString::npos || PastBlanks(line, close + 1) != wxString::npos)
+        return false;
+    *name = line.substr(open + 1, close - open - 1);
+    if (name->find_first_of("[\\") != wxString::npos)
+        return false;
+    const wxString bounded = "/" + *name + "/";
+    return !name->empty() && !bounded.Contains("//") && !bounded.Contains("/./") && !bounded.Contains("/../");
+}
+
+// Parses `lines` with the toolkit's own parser, from a file that exists
+// only in memory: its stream constructor would split characters of more
+// than one byte at its buffers' edges.
+std::unique_ptr<wxFileConfig> ParseInMemory(const wxString &lines) {
+    const int fd = memfd_create("tarnvale-settings", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const wxScopedCharBuffer utf8 = lines.utf8_str();
+    bool whole = true;
+    for (size_t done = 0; whole && done < utf8.length();) {
+        const ssize_t n = write(fd, utf8.data() + done, utf8.length() - done);
+        whole = n > 0;
+        done += whole ? static_cast<size_t>(n) : 0;
+    }
+    std::unique_ptr<wxFileConfig> parsed;
+    if (whole) {
+        wxLogNull quiet; // what the file has to say, the whole parse says
+        parsed = std::make_unique<wxFileConfig>(TARNVALE_REG, wxString(), wxString::Format("/proc/self/fd/%d", fd),
+                                                wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+        parsed->SetExpandEnvVars(false);
+        parsed->DisableAutoSave();
+    }
+    close(fd);
+    return parsed;
+}
+
+} // namespace
+
+bool mConfiguration::SettingsGroupLines(const wxString &text, wxString *lines) {
+    // The toolkit's reader also ends lines at a lone CR: such a file is left
+    // to it.
+    if (text.find('\r') != wxString::npos)
+        return false;
+    *lines = "[" + CONFIG_REG + "]\n";
+    bool inGroup = false;
+    for (size_t start = 0; start < text.length();) {
+        size_t end = text.find('\n', start);
+        if (end == wxString::npos)
+            end = text.length();
+        size_t first = start;
+        while (first < end && wxIsspace(text[first]))
+            ++first;
+        if (first < end && text[first] == '[') {
+            wxString name;
+            if (!PlainHeader(text.substr(first, end - first), 0, &name))
+                return false;
+            // Group names are compared without case: only the program's own
+            // spelling of the settings group is told apart here.
+            if (name.CmpNoCase(CONFIG_REG) == 0 && name != CONFIG_REG)
+                return false;
+            inGroup = name == CONFIG_REG;
+        } else if (inGroup) {
+            lines->append(text, start, end - start);
+            *lines << "\n";
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool mConfiguration::TakeSettingsSnapshot() {
+    settingsSnapshot.reset();
+    if (IsSealed() || wxFileExists(wxFileConfig::GetGlobalFileName(TARNVALE_REG)))
+        return false;
+    std::string bytes;
+    if (!mReadFileBytes(WrittenPath(LocalFilePath()), &bytes))
+        return false; // no file: the whole parse is no work either
+    const wxString text(bytes.data(), ReadAnyWriteUtf8(), bytes.size());
+    wxString lines;
+    if ((text.empty() && !bytes.empty()) || !SettingsGroupLines(text, &lines))
+        return false;
+    settingsSnapshot = ParseInMemory(lines);
+    return settingsSnapshot != nullptr;
+}
+
+void mConfiguration::DropSettingsSnapshot() { settingsSnapshot.reset(); }
+
 bool mConfiguration::ReadText(const wxString &key, wxString *value) {
     return config->Read(key, value);
 }
 
 wxString mConfiguration::Configurations(int operation, const wxString &key, const wxString &value) {
+    if (settingsSnapshot && wxThread::IsMain()) {
+        if (operation == CONFIG_WRITE) {
+            settingsSnapshot.reset(); // from now on the file says what holds
+        } else {
+            settingsSnapshot->SetPath("/" + CONFIG_REG);
+            wxString stored;
+            return settingsSnapshot->Read(key, &stored) ? stored : value;
+        }
+    }
     mConfiguration access;
     access->SetPath("/" + CONFIG_REG);
     if (operation == CONFIG_WRITE) {

@@ -69,6 +69,20 @@ public:
     // each time); the next access parses it again. Takes the lock.
     static void ForgetParsedCopy();
 
+    // The start's settings while a worker loads the whole file: reads of the
+    // settings group on the GUI thread come from a parse of that group's
+    // lines alone (the same parser, the file as it is now), until
+    // DropSettingsSnapshot() or the first write through these helpers.
+    // False, and no snapshot, when the file's groups are not plain enough to
+    // tell that group's lines apart for certain (or another file adds to
+    // it): those reads then wait for the whole parse, as any access does.
+    static bool TakeSettingsSnapshot();
+    static void DropSettingsSnapshot();
+    // The lines of the settings group that a snapshot of `text` (the file's
+    // text, decoded) would parse, with the group's header; false when the
+    // snapshot would not be taken.
+    static bool SettingsGroupLines(const wxString &text, wxString *lines);
+
     // Whole-file transfers (export and import).
     //
     // Copies the local file (read under the lock) to `target` through a

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/mAppStarter.h"
+#include "app/mStartLoad.h"
 #include "engine/mDownloadThread.h"
 #include "engine/mEngineEvents.h"
 #include "model/mConfiguration.h"
@@ -17,6 +18,11 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -326,4 +332,77 @@ TEST(mMainFrame, EngineEventsOpenThePageAndTellOfANewRelease) {
     EXPECT_EQ(script.shown[1].caption, "Continue...");
     EXPECT_EQ(script.shown[2].message, "Unable to find the browser.\nGo to \"Options\" and specify a valid one.");
     EXPECT_EQ(script.shown[2].caption, "Error...");
+}
+
+namespace {
+
+// A timer that runs `step` once.
+class StepTimer : public wxTimer {
+public:
+    explicit StepTimer(std::function<void()> step) : step(std::move(step)) {}
+    void Notify() override { step(); }
+
+private:
+    std::function<void()> step;
+};
+
+} // namespace
+
+// A plain start builds the window from the settings snapshot and lets it be
+// drawn while a worker loads the stored downloads; the lists fill once the
+// load has ended, and a close asked for meanwhile waits for them.
+TEST(MainFrame, TheWindowShowsWhileAWorkerLoadsTheStoredDownloads) {
+    wxString text = "[config]\n" + OPT_GRAPH_SHOW_REG + "=0\n[files]\n[files/inprogress]\n";
+    for (int i = 0; i < 40; ++i)
+        text << wxString::Format("[files/inprogress/f%02d.bin]\nindex=%d\nstatus=0\nurl1=http://127.0.0.1:1/f%02d.bin\n",
+                                 i, i, i);
+    text << "[files/finished]\n";
+    for (int i = 0; i < 30; ++i)
+        text << wxString::Format("[files/finished/g%02d.bin]\nstatus=3\nsize=%d\ndate_end=%d\n", i, 1000 + i, 1700000000 + i);
+    WriteTextFile(TestConfigPath(), text);
+    mConfiguration::ForgetParsedCopy();
+    ASSERT_TRUE(mConfiguration::TakeSettingsSnapshot());
+
+    // Another thread holds the file, so the window meets a load under way.
+    std::atomic<bool> held{false}, letGo{false};
+    std::thread holder([&held, &letGo] {
+        mConfiguration hold;
+        held = true;
+        while (!letGo)
+            wxMilliSleep(5);
+    });
+    while (!held)
+        wxMilliSleep(5);
+
+    mDownloadList downloads;
+    downloads.DeleteContents(true);
+    wxCriticalSection threadStartLock;
+    mStartLoad load(downloads);
+    auto *frame = new mMainFrame(downloads, threadStartLock, true, true);
+    frame->Show();
+    auto *inProgress = wxDynamicCast(frame->FindWindow(XRCID("inprogresslist")), mInProgressList);
+    auto *finished = wxDynamicCast(frame->FindWindow(XRCID("finishedlist")), mFinishedList);
+    EXPECT_EQ(inProgress->GetItemCount(), 0);
+    EXPECT_FALSE(frame->FindWindow(XRCID("graphpanel"))->IsShown()) << "the stored setting";
+
+    bool shownMeanwhile = false;
+    StepTimer step([&] {
+        shownMeanwhile = frame->IsShownOnScreen();
+        frame->Close(); // as the window's close button would
+        letGo = true;
+    });
+    step.StartOnce(300);
+    EXPECT_TRUE(load.Await(frame)) << "the close asked for meanwhile";
+    holder.join();
+    mConfiguration::DropSettingsSnapshot();
+    EXPECT_TRUE(shownMeanwhile);
+    EXPECT_FALSE(frame->IsBeingDeleted());
+
+    frame->ShowStoredLists();
+    EXPECT_EQ(inProgress->GetItemCount(), 40);
+    EXPECT_EQ(finished->GetItemCount(), 30);
+    EXPECT_EQ(downloads.GetCount(), 40u);
+    frame->mainTimer->Stop();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The real program ends in order on a signal whatever is open: the
 # new-download dialog (Ctrl+N) or the close question, a box of the toolkit
-# (Alt+F4), where a second signal follows the first at once. Each run ends
-# with exit status 0 within 25 s of the signal and the window state stored.
+# (Alt+F4), where a second signal follows the first at once; and the moment
+# its window shows over a long stored list, which a worker may still be
+# loading. Each run ends with exit status 0 within 25 s of the signal and
+# the window state stored, and the stored downloads stay as they were.
 #
 #   SignalClose.sh PROGRAM      (DISPLAY set; xdotool)
 set -eu
@@ -44,6 +46,31 @@ run() {
     grep -q '^width=' "$config" || { echo "$1: window state not stored"; exit 1; }
 }
 
+# while_loading COUNT: COUNT stored downloads in progress and as many
+# finished; the signal comes as soon as the window shows.
+while_loading() {
+    awk -v n="$1" 'BEGIN {
+        print "[config]"; print "graphshow=1"; print "[files]"; print "[files/inprogress]"
+        for (i = 0; i < n; i++) {
+            printf "[files/inprogress/file-%05d.iso]\nindex=%d\nstatus=0\nparts=2\nsize=2000\nsizepart1=1000\n", i, i
+            printf "sizepart2=1000\ndestination=/tmp\nurl1=http://127.0.0.1:1/file-%05d.iso\n", i
+        }
+        print "[files/finished]"
+        for (i = 0; i < n; i++)
+            printf "[files/finished/done-%05d.iso]\nstatus=3\nsize=%d\ndate_end=%d\n", i, i, 1700000000 + i
+    }' >"$config"
+    sed -n '/^\[files\]$/,$p' "$config" >"$work/stored"
+    HOME="$work/home" "$program" --notray &
+    app=$!
+    wait_for 150 main_window || { echo "while loading: no main window"; exit 1; }
+    kill -TERM "$app"
+    program_ends 250 || { echo "while loading: not ended in order within 25 s of the signal"; exit 1; }
+    grep -q '^width=' "$config" || { echo "while loading: window state not stored"; exit 1; }
+    sed -n '/^\[files\]$/,$p' "$config" | cmp -s - "$work/stored" ||
+        { echo "while loading: the stored downloads changed"; exit 1; }
+}
+
 run ctrl+n 'Add new download' TERM
 run alt+F4 'Close\.\.\.' "HUP TERM"
+while_loading 4000
 echo "signal close: ok"

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -276,4 +278,65 @@ TEST(mConfiguration, AConfigurationIsKnownByItsGroupLines) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(mConfiguration::IsConfigurationText(c.bytes), c.configuration) << c.what;
+}
+
+// While the start's worker parses the whole file, the settings come from a
+// parse of the settings group's lines alone: every setting reads as the
+// whole parse reads it, and a file whose groups cannot be told apart for
+// certain gets no snapshot (its reads wait for the whole parse).
+TEST(mConfiguration, TheSettingsSnapshotReadsWhatTheWholeParseReads) {
+    const std::string downloads = "[files]\n[files/inprogress]\n[files/inprogress/a.iso]\nname=a.iso\nurl1=x\n"
+                                  "[files/finished]\n[files/finished/b.iso]\nstatus=3\n";
+    const std::string settings = "[config]\nplain=1\n  spaced = two words \nquoted=\"say \\\"hi\\\"\"\n"
+                                 "escaped=a\\\\b\\tc\nempty=\n; a comment\nname=J\xc3\xb6rg\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"settings first", settings + downloads, true},
+        {"settings last", downloads + settings, true},
+        {"a group below the settings", settings + "[config/deeper]\nplain=9\n" + downloads, true},
+        {"no settings at all", downloads, true},
+        {"not UTF-8", "[config]\nname=J\xf6rg\nplain=1\n" + downloads, true},
+        {"UTF-16", Utf16(settings + downloads, false), true},
+        {"the group spelt otherwise", "[Config]\nplain=2\n" + downloads, false},
+        {"a comment after a header", settings + "[files] ; all of them\n", false},
+        {"a name the parser resolves", downloads + "[files/inprogress/../../config]\nplain=3\n", false},
+        {"an escape in a name", settings + "[files/inprogress/a\\]b]\n", false},
+        {"line ends of CR LF", "[config]\r\nplain=1\r\n", false},
+    };
+    const char *keys[] = {"plain", "spaced", "quoted", "escaped", "empty", "name", "missing"};
+    for (const Case &c : cases) {
+        PutBytes(TestConfigPath(), c.bytes);
+        mConfiguration::ForgetParsedCopy();
+        ASSERT_EQ(mConfiguration::TakeSettingsSnapshot(), c.taken) << c.name;
+        std::vector<wxString> fromSnapshot;
+        for (const char *key : keys)
+            fromSnapshot.push_back(mConfiguration::Configurations(CONFIG_READ, key, wxString("(none)")));
+        mConfiguration::DropSettingsSnapshot();
+        for (size_t i = 0; i < std::size(keys); ++i)
+            EXPECT_EQ(fromSnapshot[i], mConfiguration::Configurations(CONFIG_READ, keys[i], wxString("(none)")))
+                << c.name << ": " << keys[i];
+    }
+    // A row where the values are known, so that both reads cannot agree on
+    // nothing.
+    PutBytes(TestConfigPath(), downloads + settings);
+    ASSERT_TRUE(mConfiguration::TakeSettingsSnapshot());
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "spaced", wxString()), "two words ");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "quoted", wxString()), "say \"hi\"");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "escaped", wxString()), "a\\b\tc");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "empty", wxString("(none)")), "");
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "name", wxString()), wxString::FromUTF8("J\xc3\xb6rg"));
+    mConfiguration::DropSettingsSnapshot();
+}
+
+// A write ends the snapshot: what is read afterwards is what the file holds.
+TEST(mConfiguration, AWriteEndsTheSettingsSnapshot) {
+    PutBytes(TestConfigPath(), "[config]\nplain=1\n");
+    ASSERT_TRUE(mConfiguration::TakeSettingsSnapshot());
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "plain", 0), 1);
+    mConfiguration::Configurations(CONFIG_WRITE, "plain", 2);
+    EXPECT_EQ(mConfiguration::Configurations(CONFIG_READ, "plain", 0), 2);
+    EXPECT_TRUE(FileBytes(TestConfigPath()).find("plain=2") != std::string::npos);
 }
