@@ -224,6 +224,22 @@ TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
     EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://b/taken.zip");
+    {
+        // The same file from an address with a password: no rename, and
+        // the row shows the new address with its password hidden.
+        DialogScript script;
+        script.Then([](wxDialog *dialog) {
+            auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
+            addresses->SetString(0, "http://bob:hunter2@c/taken.zip");
+            return XRCID("btnok");
+        });
+        list->SetCurrentSelection(1);
+        Menu(app, "menuproperties");
+    }
+    EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
+    EXPECT_EQ(app.Record(1)->GetUrlArray()[0], "http://bob:hunter2@c/taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://bob:****@c/taken.zip");
 }
 
 TEST(Properties, TheAddressListMasksAPasswordAndKeepsIt) {
