@@ -23,14 +23,6 @@ int Image(wxListCtrl *list, int row) {
     return item.GetImage();
 }
 
-std::vector<int> Selected(wxListCtrl *list) {
-    std::vector<int> rows;
-    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(static_cast<int>(row));
-    return rows;
-}
-
 std::vector<wxString> Cells(wxListCtrl *list, int row) {
     std::vector<wxString> cells;
     for (int column = 0; column < list->GetColumnCount(); ++column)
