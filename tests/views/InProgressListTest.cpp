@@ -212,26 +212,34 @@ TEST(InProgressList, ARefreshOfUnchangedRowsComputesNoText) {
     mInProgressList *list = window.InProgress();
     list->GenerateList(&window.images);
     window.ShowAndWait();
-    auto refresh = [&] {
+    // One tick's refresh and the drawing after it (awaited until `drawn`
+    // texts came, when some are due).
+    auto refresh = [&](long drawn = 0) {
         const long before = list->FormattedCells();
         for (int row = 0; row < list->GetItemCount(); ++row)
             list->Insert(records[row + 3 - list->GetItemCount()], row, false);
-        RunEventsFor(150);
+        RunEventsFor(drawn > 0 ? 3000 : 150, [&] { return drawn > 0 && list->FormattedCells() - before >= drawn; });
+        RunEventsFor(50);
         return list->FormattedCells() - before;
     };
-    refresh(); // the rows as drawn first
+    const long row = INPROGRESS_COLUMNS - 1; // the texts of one row
+    for (int tick = 0; tick < 20 && refresh() != 0; ++tick) {
+    } // the rows drawn first, the window settled
     EXPECT_EQ(refresh(), 0) << "nothing changed";
 
     records[1]->totalCompleted = 1024;
-    EXPECT_EQ(refresh(), INPROGRESS_COLUMNS - 1) << "one row's texts";
+    EXPECT_EQ(refresh(row), row) << "one row drawn again";
     EXPECT_EQ(Cell(list, 1, INPROGRESS_COL_COMPLETED), "1.0 kB");
     EXPECT_EQ(refresh(), 0);
 
-    // A name alone (the numbers as they were) shows within a few ticks.
+    // A name alone (the numbers as they were) is drawn within a few ticks.
     records[2]->SetExposedName("renamed.iso");
-    for (int tick = 0; tick < 20 && Cell(list, 2, INPROGRESS_COL_FILENAME) != "renamed.iso"; ++tick)
-        refresh();
+    long drawn = 0;
+    for (int tick = 0; tick < 20 && drawn == 0; ++tick)
+        drawn = refresh();
+    EXPECT_EQ(drawn, row);
     EXPECT_EQ(Cell(list, 2, INPROGRESS_COL_FILENAME), "renamed.iso");
+    EXPECT_EQ(refresh(), 0);
 
     // The first record goes: the others move up, the selection with them,
     // and stay right.
