@@ -344,7 +344,7 @@ void mMainFrame::RemoveFinished() {
         }
     }
     for (size_t k = rows.GetCount(); k-- > 0;)
-        list->DeleteItem(rows[k]);
+        list->RemoveRow(rows[k]);
     list->SelectUnselect(false, -1);
     {
         wxLogNull quiet; // a file that is gone already is no error

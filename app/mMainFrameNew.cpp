@@ -257,7 +257,7 @@ void mMainFrame::OnDownloadAgain(wxCommandEvent &) {
             mConfiguration config;
             config.DeleteGroupAndSecrets(group);
         }
-        finished->DeleteItem(row);
+        finished->RemoveRow(row);
         finished->SelectUnselect(false, -1);
     }
 }
@@ -344,11 +344,10 @@ void mMainFrame::OnProperties(wxCommandEvent &) {
                                 Text(dialog.get(), "edtreferenceurl"), Text(dialog.get(), "edtcomments"),
                                 Text(dialog.get(), "edtcommand"),
                                 mViewTools::FindChild<wxSpinCtrl>(dialog.get(), "spinbandwidth")->GetValue());
-    const int position = PositionOf(record);
-    if (newFirstName != firstName) {
+    if (newFirstName != firstName)
         downloadList.ChangeName(record, newFirstName, 0);
-        inProgress->SetItem(position, INPROGRESS_COL_FILENAME, record->GetName());
-    }
-    const wxArrayString now = record->GetUrlArray();
-    inProgress->SetItem(position, INPROGRESS_COL_URL, now.empty() ? wxString() : now[0]);
+    // The row shows the new name and first address (its password hidden).
+    const int position = PositionOf(record);
+    if (position >= 0)
+        inProgress->RefreshItem(position);
 }

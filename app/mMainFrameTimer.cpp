@@ -4,7 +4,6 @@
 #include "app/mAppStarter.h"
 #include "app/mTimerRules.h"
 #include "engine/mEngineEvents.h"
-#include "model/MyUtilFunctions.h"
 #include "model/mConfiguration.h"
 #include "model/mDownloadList.h"
 #include "views/mFinishedList.h"
@@ -18,6 +17,20 @@
 #include <wx/statusbr.h>
 
 #include <memory>
+
+namespace {
+
+// The moment a download finished, as the finished list sorts by it: seconds
+// since 1970, -1 when unknown or out of the stored range.
+long FinishedSeconds(const mDownloadFile &record) {
+    const wxDateTime when = record.GetFinishedDateTime();
+    if (!when.IsValid())
+        return -1;
+    const wxLongLong_t seconds = when.GetValue().GetValue() / 1000;
+    return seconds >= 0 && seconds <= 2147483646LL ? static_cast<long>(seconds) : -1;
+}
+
+} // namespace
 
 void mMainFrame::OnTimer(wxTimerEvent &) { Tick(); }
 
@@ -66,19 +79,8 @@ void mMainFrame::Tick() {
                 event->SetString(command);
                 wxQueueEvent(this, event);
             }
-            const long row = finished->GetItemCount();
-            finished->InsertItem(row, wxEmptyString, record->GetStatus());
-            finished->SetItem(row, FINISHED_COL_FILENAME, record->GetName());
-            finished->SetItem(row, FINISHED_COL_SIZE, MyUtilFunctions::ByteString(record->totalSize.load()));
-            const wxDateTime when = record->GetFinishedDateTime();
-            long seconds = -1;
-            if (when.IsValid()) {
-                finished->SetItem(row, FINISHED_COL_FINISHED, when.Format("%c"));
-                const wxLongLong_t ticks = when.GetValue().GetValue() / 1000;
-                if (ticks >= 0 && ticks <= 2147483646LL)
-                    seconds = static_cast<long>(ticks);
-            }
-            finished->SetItemData(row, seconds);
+            finished->AddRow(record->GetName(), record->GetStatus(), record->totalSize.load(),
+                             FinishedSeconds(*record));
             record->RegisterListItemOnDisk(open());
             ReleaseRecord(record);
             inProgress->DeleteItem(position);

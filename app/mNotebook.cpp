@@ -38,5 +38,5 @@ void mNotebook::OnChangePage(wxBookCtrlEvent &event) {
         inProgress->SelectUnselect(false, -1);
     }
     if (event.GetSelection() == 1)
-        finished->SortItems(mFinishedList::CompareDates, 0);
+        finished->SortNewestFirst();
 }

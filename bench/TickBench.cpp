@@ -1,9 +1,10 @@
 // The tick mode of the benchmark: the real main window over a list of many
 // downloads, most of them stopped, ticked by hand; prints what one tick and
-// one tick with the periodic save pass cost, how many cell texts a tick
-// computes, and with --idle what the window costs left alone with its timer
-// running: the share of one core and the resident memory. --home writes the
-// stored lists into a directory for the real program and ends.
+// one tick with the periodic save pass cost, how many cell texts a tick and
+// the drawing after it compute, and with --idle what the window costs left
+// alone with its timer running: the share of one core and the resident
+// memory. --home writes the stored lists into a directory for the real
+// program and ends.
 //
 //   tarnvale_bench --tick [--downloads 1000] [--finished 0] [--ticks 50] [--idle SECONDS] [--home DIR]
 #include "app/mMainFrame.h"
@@ -172,6 +173,7 @@ int RunTickBench(int argc, char **argv) {
             wxYield();
             wxMilliSleep(10);
         }
+        const auto *inProgress = mViewTools::FindChild<mInProgressList>(frame, "inprogresslist");
         std::vector<double> plain, saving, cellTexts;
         for (int i = 0; i < ticks; ++i) {
             const bool save = i % 5 == 4;
@@ -182,12 +184,17 @@ int RunTickBench(int argc, char **argv) {
             for (auto node = list.GetFirst(); node && moved < 5; node = node->GetNext(), ++moved)
                 node->GetData()->partCompleted[0] += 1000 + i;
             wxStopWatch watch;
-            const long texts = mViewTools::FindChild<mInProgressList>(frame, "inprogresslist")->FormattedCells();
+            const long texts = inProgress->FormattedCells();
             frame->Tick();
-            cellTexts.push_back(mViewTools::FindChild<mInProgressList>(frame, "inprogresslist")->FormattedCells() - texts);
             const double ms = watch.TimeInMicro().ToDouble() / 1000.0;
             (save ? saving : plain).push_back(ms);
-            wxYield();
+            // The list formats the texts of the rows it draws: counted over
+            // the drawing that follows the tick.
+            for (int k = 0; k < 5; ++k) {
+                wxYield();
+                wxMilliSleep(2);
+            }
+            cellTexts.push_back(inProgress->FormattedCells() - texts);
         }
         const Figures a = Measure(plain), b = Measure(saving);
         std::printf("Tarnvale tick benchmark\n  downloads      %zu in the list (%d%% failed, the rest stopped; "
@@ -195,7 +202,8 @@ int RunTickBench(int argc, char **argv) {
                     list.GetCount(), 10, finished);
         std::printf("  tick           mean %.1f ms, max %.1f ms (%zu ticks)\n", a.mean, a.max, plain.size());
         std::printf("  tick with save mean %.1f ms, max %.1f ms (%zu ticks)\n", b.mean, b.max, saving.size());
-        std::printf("  cell texts     %.1f computed per tick (%d downloads, 5 of them changed)\n",
+        std::printf("  cell texts     %.1f computed per tick and the drawing after it (%d downloads, 5 of them "
+                    "changed)\n",
                     Measure(cellTexts).mean, downloads);
         if (idle > 0)
             MeasureIdle(frame, idle);

@@ -12,6 +12,8 @@
 #include <wx/translation.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(mFinishedList, wxListCtrl);
@@ -72,12 +74,17 @@ long mFinishedList::StoredMoment(const wxString &stored) {
     return seconds < 0 || seconds > 2147483646L ? -1 : seconds;
 }
 
-wxString mFinishedList::MomentText(const wxString &stored) {
-    const long seconds = StoredMoment(stored);
+namespace {
+
+wxString SecondsText(long seconds) {
     if (seconds < 0)
         return wxString(); // the moment was never known
     return wxDateTime(wxLongLong(seconds) * 1000).Format("%c");
 }
+
+} // namespace
+
+wxString mFinishedList::MomentText(const wxString &stored) { return SecondsText(StoredMoment(stored)); }
 
 wxString mFinishedList::WidestMoment() {
     // A day and a month of long names, two-digit numbers everywhere.
@@ -92,9 +99,76 @@ int wxCALLBACK mFinishedList::CompareDates(wxIntPtr first, wxIntPtr second, wxIn
     return 0;
 }
 
+wxString mFinishedList::OnGetItemText(long row, long column) const {
+    if (row < 0 || size_t(row) >= rows.size())
+        return wxString();
+    switch (column) {
+    case FINISHED_COL_FILENAME: return rows[row].name;
+    case FINISHED_COL_SIZE: return rows[row].size;
+    case FINISHED_COL_FINISHED: return rows[row].finished;
+    default: return wxString();
+    }
+}
+
+int mFinishedList::OnGetItemColumnImage(long row, long column) const {
+    if (column != FINISHED_COL_STATUS || row < 0 || size_t(row) >= rows.size())
+        return -1;
+    return rows[row].image;
+}
+
+int mFinishedList::OnGetItemImage(long row) const { return OnGetItemColumnImage(row, FINISHED_COL_STATUS); }
+
+mFinishedList::Row mFinishedList::RowOf(const wxString &name, long status, wxLongLong_t size, long moment) const {
+    // The program stores "finished"; a value without an image shows none.
+    const int image = images && status >= 0 && status <= STATUS_SCHEDULE_QUEUE && status < images->GetImageCount()
+                          ? static_cast<int>(status)
+                          : -1;
+    return {name, image, MyUtilFunctions::ByteString(size), SecondsText(moment), moment};
+}
+
+void mFinishedList::AddRow(const wxString &name, long status, wxLongLong_t size, long moment) {
+    rows.push_back(RowOf(name, status, size, moment));
+    SetItemCount(static_cast<long>(rows.size()));
+    RefreshItem(GetItemCount() - 1);
+}
+
+void mFinishedList::RemoveRow(int row) {
+    if (row < 0 || size_t(row) >= rows.size() || row >= GetItemCount())
+        return;
+    DeleteItem(row); // moves the selection of the rows below up (it reads the row's cells first)
+    rows.erase(rows.begin() + row);
+}
+
+void mFinishedList::SortNewestFirst() {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        return CompareDates(rows[a].moment, rows[b].moment, 0) < 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    std::vector<long> movedTo(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows[order[i]]));
+        movedTo[order[i]] = static_cast<long>(i);
+    }
+    rows.swap(sorted);
+    auto moved = [&movedTo](long old) { return old >= 0 && size_t(old) < movedTo.size() ? movedTo[old] : -1; };
+    mViewTools::CarrySelection(this, moved);
+    if (lastSelection >= 0)
+        lastSelection = static_cast<int>(moved(lastSelection));
+    if (GetItemCount() > 0)
+        RefreshItems(0, GetItemCount() - 1);
+}
+
+long mFinishedList::RowMoment(int row) const {
+    return row >= 0 && size_t(row) < rows.size() ? rows[row].moment : -1;
+}
+
 void mFinishedList::GenerateList(wxImageList *imageList) {
     SelectUnselect(false, -1);
     DeleteAllItems();
+    rows.clear();
     DeleteAllColumns();
     images = imageList;
     SetImageList(imageList, wxIMAGE_LIST_SMALL);
@@ -113,45 +187,35 @@ void mFinishedList::GenerateList(wxImageList *imageList) {
 
     // Read first, fill afterwards: no window call runs under the
     // configuration lock.
-    struct Row {
+    struct Stored {
         wxString name, status, size, end;
     };
-    std::vector<Row> rows;
+    std::vector<Stored> stored;
     {
         mConfiguration config;
         config->SetPath("/" + FINISHED_REG);
         wxString name;
         long cookie;
         for (bool more = config->GetFirstGroup(name, cookie); more; more = config->GetNextGroup(name, cookie))
-            rows.push_back({name, wxString(), wxString(), wxString()});
+            stored.push_back({name, wxString(), wxString(), wxString()});
         config->SetPath("/");
-        for (Row &row : rows) {
-            const wxString group = GroupPath(row.name);
-            if (group.empty())
+        for (Stored &group : stored) {
+            const wxString path = GroupPath(group.name);
+            if (path.empty())
                 continue;
-            row.status = Read(config, group, STATUS_REG);
-            row.size = Read(config, group, SIZE_REG);
-            row.end = Read(config, group, END_REG);
+            group.status = Read(config, path, STATUS_REG);
+            group.size = Read(config, path, SIZE_REG);
+            group.end = Read(config, path, END_REG);
         }
     }
 
-    for (const Row &stored : rows) {
-        if (GroupPath(stored.name).empty())
-            continue;
-        const long row = InsertItem(GetItemCount(), stored.name);
-        // The program stores "finished" here; a value without an image shows
-        // none.
-        const long status = StoredLong(stored.status, STATUS_FINISHED);
-        const int image = images && status >= 0 && status <= STATUS_SCHEDULE_QUEUE && status < images->GetImageCount()
-                              ? static_cast<int>(status)
-                              : -1;
-        SetItem(row, FINISHED_COL_STATUS, wxString(), image);
-        SetItem(row, FINISHED_COL_FILENAME, stored.name);
-        SetItem(row, FINISHED_COL_SIZE, MyUtilFunctions::ByteString(MyUtilFunctions::wxstrtolonglong(stored.size)));
-        SetItem(row, FINISHED_COL_FINISHED, MomentText(stored.end));
-        SetItemData(row, StoredMoment(stored.end));
-    }
-    SortItems(CompareDates, 0);
+    rows.reserve(stored.size());
+    for (const Stored &group : stored)
+        if (!GroupPath(group.name).empty())
+            rows.push_back(RowOf(group.name, StoredLong(group.status, STATUS_FINISHED),
+                                 MyUtilFunctions::wxstrtolonglong(group.size), StoredMoment(group.end)));
+    SortNewestFirst();
+    SetItemCount(static_cast<long>(rows.size()));
     Thaw();
     lastSelection = -1;
 }

@@ -5,6 +5,8 @@
 
 #include <wx/listctrl.h>
 
+#include <vector>
+
 struct mViewContext;
 class wxImageList;
 
@@ -20,8 +22,9 @@ enum {
 // The list of finished downloads: the report list "finishedlist" of the main
 // window, created by the resource loader through its class record. One row
 // per group under "files/finished", newest first; a row's file-name cell
-// names its group. The details list "infolist" shows the selected row's
-// stored data. GUI thread only; GenerateList and a selection read the
+// names its group. It is a virtual list over rows of its own: the toolkit
+// asks for the texts of the rows it draws. The details list "infolist"
+// shows the selected row's stored data. GUI thread only; GenerateList and a selection read the
 // configuration file (taking its lock, so they wait while a part thread
 // renames a download); the right click runs the pop-up menu until it closes.
 class mFinishedList : public wxListCtrl {
@@ -51,7 +54,20 @@ public:
     // Selects exactly `row` (none when negative) and records it.
     void SetCurrentSelection(int row);
 
-    // Sort callback on the rows' finish times: newest first.
+    // Appends the row of a finished download (not sorted in: the row stays
+    // at the end until the next sort). `moment` is the finish in seconds
+    // since 1970, -1 for unknown; a status without an image shows none.
+    void AddRow(const wxString &name, long status, wxLongLong_t size, long moment);
+    // Removes a row; the rows below move up with their selection.
+    void RemoveRow(int row);
+    // Sorts the rows newest first (rows of the same moment keep their
+    // order); selected rows stay selected and the last selection follows
+    // its row.
+    void SortNewestFirst();
+    // A row's finish moment as AddRow took it; -1 past the rows.
+    long RowMoment(int row) const;
+
+    // The sort's order of two finish times: newest first.
     static int wxCALLBACK CompareDates(wxIntPtr first, wxIntPtr second, wxIntPtr unused);
 
     // The absolute configuration path of a finished download's group, or ""
@@ -72,6 +88,11 @@ public:
     int lastSelection;
 
 private:
+    // The toolkit asks for the cells of the rows it draws or reads.
+    wxString OnGetItemText(long row, long column) const override;
+    int OnGetItemColumnImage(long row, long column) const override;
+    int OnGetItemImage(long row) const override;
+
     void OnSelected(wxListEvent &event);
     void OnDeselected(wxListEvent &event);
     void OnRClick(wxListEvent &event);
@@ -81,6 +102,14 @@ private:
 
     void FillDetails(wxListCtrl *details, int row);
 
+    struct Row {
+        wxString name;
+        int image;
+        wxString size, finished; // as shown
+        long moment;             // the sort key
+    };
+    Row RowOf(const wxString &name, long status, wxLongLong_t size, long moment) const;
+    std::vector<Row> rows;
     const mViewContext *context = nullptr;
     wxImageList *images = nullptr;
 

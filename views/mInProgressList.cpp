@@ -117,9 +117,33 @@ bool mInProgressList::ShowsAlready(const mDownloadFile &record, int row, int ima
            known->second.address == record.GetFirstUrl().GetFullPath();
 }
 
-wxString mInProgressList::Text(const mDownloadFile &record, int column) {
+wxString mInProgressList::OnGetItemText(long row, long column) const {
+    const mDownloadFile *record = column == INPROGRESS_COL_STATUS ? nullptr : RecordOfRow(row);
+    if (!record)
+        return wxString();
     ++formattedCells;
-    return CellText(record, column);
+    return CellText(*record, static_cast<int>(column));
+}
+
+int mInProgressList::OnGetItemColumnImage(long row, long column) const {
+    const mDownloadFile *record = column == INPROGRESS_COL_STATUS ? RecordOfRow(row) : nullptr;
+    return record ? StatusImage(record->GetStatus()) : -1;
+}
+
+int mInProgressList::OnGetItemImage(long row) const { return OnGetItemColumnImage(row, INPROGRESS_COL_STATUS); }
+
+mDownloadFile *mInProgressList::RecordOfRow(long row) const {
+    const mDownloadList *downloads = context ? context->downloadList : nullptr;
+    if (!downloads) {
+        rowRecords.clear();
+        return nullptr;
+    }
+    if (rowRecords.size() != downloads->GetCount()) {
+        rowRecords.clear();
+        for (auto node = downloads->GetFirst(); node; node = node->GetNext())
+            rowRecords.push_back(node->GetData());
+    }
+    return row >= 0 && size_t(row) < rowRecords.size() ? rowRecords[row] : nullptr;
 }
 
 void mInProgressList::GenerateList(wxImageList *imageList) {
@@ -134,15 +158,14 @@ void mInProgressList::GenerateList(wxImageList *imageList) {
         titles[i] = *columns[i].title ? wxGetTranslation(columns[i].title) : wxString();
         InsertColumn(i, titles[i], wxLIST_FORMAT_LEFT);
     }
-    // Freezing keeps the rows from being drawn one by one while they fill.
+    // Freezing keeps the list from being drawn while it is rebuilt.
     Freeze();
     // A title longer in this language than the column widens it.
     for (int i = 0; i < INPROGRESS_COLUMNS; ++i)
         SetColumnWidth(i, mViewTools::ColumnWidth(this, titles[i], columns[i].width));
-    if (context && context->downloadList)
-        for (mDownloadList::compatibility_iterator node = context->downloadList->GetFirst(); node;
-             node = node->GetNext())
-            Insert(node->GetData(), -1, false);
+    rowRecords.clear();
+    RecordOfRow(0); // the records in row order
+    SetItemCount(static_cast<long>(rowRecords.size()));
     SelectUnselect(false, -1);
     Thaw();
     lastSelection = -1;
@@ -152,45 +175,40 @@ int mInProgressList::StatusImage(int status) const {
     return images && status >= 0 && status < images->GetImageCount() ? status : -1;
 }
 
-bool mInProgressList::UpdateCell(int row, int column, const wxString &text) {
-    if (GetItemText(row, column) == text)
-        return false;
-    SetItem(row, column, text);
-    return true;
+int mInProgressList::InsertRow(mDownloadFile *record, bool onTop) {
+    const long row = onTop ? 0 : GetItemCount();
+    RecordOfRow(0); // in step with the download list, which holds the record already
+    SetItemCount(GetItemCount() + 1);
+    if (onTop) {
+        // The rows below moved down a row: their selection goes with them.
+        mViewTools::CarrySelection(this, [](long old) { return old + 1; });
+        RefreshItems(0, GetItemCount() - 1);
+    } else {
+        RefreshItem(row);
+    }
+    written[record] = SourceOf(*record, static_cast<int>(row), StatusImage(record->GetStatus()));
+    return static_cast<int>(row);
 }
 
 int mInProgressList::Insert(mDownloadFile *record, int row, bool onTop) {
     if (!record)
         return row;
-    const int image = StatusImage(record->GetStatus());
-    if (row == -1) {
-        row = onTop ? 0 : GetItemCount();
-        row = static_cast<int>(InsertItem(row, wxString(), image));
-        for (int column = INPROGRESS_COL_RESTART; column < INPROGRESS_COLUMNS; ++column)
-            SetItem(row, column, Text(*record, column));
-        written[record] = SourceOf(*record, row, image);
-        return row;
-    }
+    if (row == -1)
+        return InsertRow(record, onTop);
     if (row < 0 || row >= GetItemCount())
         return row; // no such row: nothing to bring up to date
+    if (RecordOfRow(row) != record && size_t(row) < rowRecords.size())
+        rowRecords[row] = record; // the move command's swap: the caller names the row's record
 
     // The transfer values count as changed on every update.
     record->SetChangedSinceLastSave();
+    const int image = StatusImage(record->GetStatus());
     if (ShowsAlready(*record, row, image))
-        return row; // every cell holds its text already
+        return row; // the row shows it already
     if (written.size() > 2 * size_t(GetItemCount()) + 64)
         written.clear(); // records long gone
     written[record] = SourceOf(*record, row, image);
-
-    wxListItem item;
-    item.SetId(row);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    GetItem(item);
-    if (item.GetImage() != image)
-        SetItemImage(row, image);
-    // A cell is written only when its text differs.
-    for (int column = INPROGRESS_COL_RESTART; column < INPROGRESS_COLUMNS; ++column)
-        UpdateCell(row, column, Text(*record, column));
+    RefreshItem(row);
     return row;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/listctrl.h>
 
 #include <unordered_map>
+#include <vector>
 
 class mDownloadFile;
 struct mViewContext;
@@ -30,9 +31,11 @@ enum {
 // The list of downloads in progress: the report list "inprogresslist" of the
 // main window, created by the resource loader through its class record. Row
 // i shows record i of the context's download list; the list owns no data.
-// It keeps the main window's menus, tools, pop-up menu and preview area in
-// step with its selection. GUI thread only; nothing here blocks except the
-// right click, which runs the pop-up menu until it closes.
+// It is a virtual list: it stores no cells and formats the texts of a row
+// only when the row is drawn or read. It keeps the main window's menus,
+// tools, pop-up menu and preview area in step with its selection. GUI thread
+// only; nothing here blocks except the right click, which runs the pop-up
+// menu until it closes.
 class mInProgressList : public wxListCtrl {
 public:
     mInProgressList();
@@ -44,10 +47,12 @@ public:
     // download list. The image list stays the caller's.
     void GenerateList(wxImageList *imageList);
 
-    // Writes one record's row: row -1 adds a row (at the top with onTop,
-    // else at the end) and leaves the record's change mark alone; any other
-    // row is brought up to date and marks the record changed. Returns the
-    // row written; a null record changes nothing and returns `row`.
+    // Shows one record's row: row -1 adds a row (at the top with onTop,
+    // else at the end; the caller has put the record into the download list
+    // there) and leaves the record's change mark alone; any other row is
+    // brought up to date (drawn again when what it shows changed) and marks
+    // the record changed. Returns the row; a null record changes nothing and
+    // returns `row`.
     int Insert(mDownloadFile *record, int row, bool onTop);
 
     // Records that `row` was selected (true) or that nothing is (false, row
@@ -72,15 +77,21 @@ public:
     // The texts of one record's cells, column 1 to 10 (column 0 is empty).
     static wxString CellText(const mDownloadFile &record, int column);
 
-    // How many cell texts the list has computed since it was made: a tick
-    // over rows whose record did not change computes none (the benchmark
-    // and the tests read it).
+    // How many cell texts the list has computed since it was made, for the
+    // rows it drew and the cells read from it: a tick over rows whose record
+    // did not change draws none of them again (the benchmark and the tests
+    // read it).
     long FormattedCells() const { return formattedCells; }
 
     // The last selected row, -1 for none.
     int lastSelection;
 
 private:
+    // The toolkit asks for the cells of the rows it draws or reads.
+    wxString OnGetItemText(long row, long column) const override;
+    int OnGetItemColumnImage(long row, long column) const override;
+    int OnGetItemImage(long row) const override;
+
     void OnSelected(wxListEvent &event);
     void OnDeselected(wxListEvent &event);
     void OnRClick(wxListEvent &event);
@@ -90,17 +101,19 @@ private:
 
     // The image of a status, -1 when the image list has none for it.
     int StatusImage(int status) const;
-    // Writes a cell when its text differs; true when it did.
-    bool UpdateCell(int row, int column, const wxString &text);
+    // Adds the row of a record that the download list holds at the top or
+    // at the end already.
+    int InsertRow(mDownloadFile *record, bool onTop);
+    // The record of a row, null past the rows; see rowRecords.
+    mDownloadFile *RecordOfRow(long row) const;
 
-    // What a record's row was last written from: while the record shows
-    // the same values in the same row, its cells hold their texts already
-    // and the timer's refresh computes none of them. Rows carry their cells
-    // when rows are inserted or deleted, and a row that another record moved
-    // into has another row number in its record's entry. The name and the
-    // address are the dear part to fetch: a row whose numbers stay the same
-    // compares them at every NAME_CHECK_TICKS-th refresh only (a changed
-    // number brings the whole row up to date at once).
+    // What a record's row was last brought up to date from: while the
+    // record shows the same values in the same row, the row is not drawn
+    // again and the timer's refresh computes no text. A row that another
+    // record moved into has another row number in its record's entry. The
+    // name and the address are the dear part to fetch: a row whose numbers
+    // stay the same compares them at every NAME_CHECK_TICKS-th refresh only
+    // (a changed number draws the whole row again at once).
     struct RowSource {
         int row = -1;
         int image = -1, restart = 0, attempt = 0, progress = 0;
@@ -117,10 +130,15 @@ private:
     static WrittenRow SourceOf(const mDownloadFile &record, int row, int image);
     // Whether the row still shows what `record` holds, as far as it tells.
     bool ShowsAlready(const mDownloadFile &record, int row, int image);
-    wxString Text(const mDownloadFile &record, int column);
 
     std::unordered_map<const mDownloadFile *, WrittenRow> written;
-    long formattedCells = 0;
+    // The download list's records in row order, so that drawing a row does
+    // not walk the list to it. Kept in step by GenerateList and Insert (the
+    // record a caller names for a row is the row's record); read again from
+    // the download list whenever its length differs (a record removed or
+    // added behind the list's back).
+    mutable std::vector<mDownloadFile *> rowRecords;
+    mutable long formattedCells = 0;
     const mViewContext *context = nullptr;
     bool handleSelectDeselect = true;
     wxImageList *images = nullptr;

@@ -130,6 +130,29 @@ void mViewTools::SelectOnly(wxListCtrl *list, long row) {
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+void mViewTools::CarrySelection(wxListCtrl *list, const std::function<long(long)> &moved) {
+    if (!list)
+        return;
+    const mListSelection selected = SelectedRows(list);
+    const long focused = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (selected.IsEmpty() && focused < 0)
+        return;
+    wxEventBlocker quiet(list, wxEVT_LIST_ITEM_SELECTED);
+    quiet.Block(wxEVT_LIST_ITEM_DESELECTED);
+    quiet.Block(wxEVT_LIST_ITEM_FOCUSED);
+    for (size_t i = 0; i < selected.GetCount(); ++i)
+        list->SetItemState(selected[i], 0, wxLIST_STATE_SELECTED);
+    const long rows = list->GetItemCount();
+    for (size_t i = 0; i < selected.GetCount(); ++i) {
+        const long row = moved(selected[i]);
+        if (row >= 0 && row < rows)
+            list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    const long row = focused < 0 ? -1 : moved(focused);
+    if (row >= 0 && row < rows)
+        list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
 wxString mViewTools::ShownUrl(const wxString &address) {
     const mUrlName url(address);
     const wxString userInfo = url.GetUserInfo();

@@ -9,6 +9,8 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
+#include <functional>
+
 class wxFrame;
 class wxListCtrl;
 class wxMenu;
@@ -71,6 +73,11 @@ public:
     // Clears the selected state of every row, then selects `row` when it is
     // a row of the list.
     static void SelectOnly(wxListCtrl *list, long row);
+    // After the rows of a virtual list moved (row r is now row `moved(r)`),
+    // moves the selected and the focused state with them, as a list that
+    // holds its rows does by itself. Sends no selection event: nobody chose
+    // anything.
+    static void CarrySelection(wxListCtrl *list, const std::function<long(long)> &moved);
 
     // An address as the lists show it: a password in its user part is
     // replaced by "****" (the address itself is not changed).

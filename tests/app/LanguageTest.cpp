@@ -201,18 +201,24 @@ TEST(LanguageSwitch, OneLanguageItemIsTicked) {
 
 TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
     ASSERT_TRUE(TestLocalesAvailable());
+    WriteTextFile(TestConfigPath(), "[files/finished/done.zip]\nstatus=2\nsize=2048\ndate_end=1700000000\n");
     LocalisedWindow window;
     AppWindow &app = window.app;
     mMainFrame *frame = app.frame;
     frame->mainTimer->Start(500);
     auto *notebook = app.Find<mNotebook>("notebook01");
     auto *list = app.Find<mInProgressList>("inprogresslist");
+    auto *finished = app.Find<mFinishedList>("finishedlist");
+    mDownloadFile *record = AddLocal(app.downloads, "http://h/resumable.bin", "/tmp", 1);
+    record->restartSupport = RESTART_YES;
+    list->Insert(record, -1, false);
 
     struct Texts {
-        const char *page0, *page1, *fileMenu, *newTool, *column;
+        const char *page0, *page1, *fileMenu, *newTool, *column, *restart;
     } const german{"Laufende Downloads", "Abgeschlossene Downloads", "Datei", "Neuen Download hinzufügen",
-                   "Dateiname"},
-        english{"Downloads in Progress", "Finished Downloads", "File", "Add new download", "Filename"};
+                   "Dateiname", "   [ Ja   ]"},
+        english{"Downloads in Progress", "Finished Downloads", "File", "Add new download", "Filename",
+                "   [ Yes ]"};
     struct Step {
         const char *item;
         int code;
@@ -239,6 +245,14 @@ TEST(LanguageSwitch, GermanAndBackRebuildsEveryText) {
         column.SetMask(wxLIST_MASK_TEXT);
         ASSERT_TRUE(list->GetColumn(2, column));
         EXPECT_EQ(column.GetText(), wxString::FromUTF8(step.texts.column));
+        // The rows of both lists come back with their records' texts.
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, INPROGRESS_COL_FILENAME), "resumable.bin");
+        EXPECT_EQ(list->GetItemText(0, INPROGRESS_COL_RESTART), wxString::FromUTF8(step.texts.restart));
+        ASSERT_EQ(finished->GetItemCount(), 1);
+        EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FILENAME), "done.zip");
+        EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_SIZE), "2.0 kB");
+        EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FINISHED), mFinishedList::MomentText("1700000000"));
 
         EXPECT_TRUE(frame->mainTimer->IsRunning());
         EXPECT_EQ(frame->mainTimer->GetInterval(), 500);

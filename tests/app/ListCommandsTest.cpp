@@ -44,14 +44,6 @@ void Select(wxListCtrl *list, const std::vector<int> &rows) {
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
-std::vector<int> Selected(wxListCtrl *list) {
-    std::vector<int> rows;
-    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(static_cast<int>(row));
-    return rows;
-}
-
 void PutInState(mDownloadFile *record, int status) {
     switch (status) {
     case STATUS_QUEUE: record->PutOnQueue(); break;

@@ -112,6 +112,16 @@ TEST(mMainFrame, TimerCarriesALocalDownloadToTheFinishedList) {
     EXPECT_EQ(app.downloads.GetCount(), 0u);
     EXPECT_EQ(app.Find<mInProgressList>("inprogresslist")->GetItemCount(), 0);
     EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FILENAME), "source.bin");
+    EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_SIZE), "683.6 kB");
+    const long moment = finished->RowMoment(0);
+    EXPECT_GT(moment, 0);
+    EXPECT_EQ(finished->GetItemText(0, FINISHED_COL_FINISHED),
+              mFinishedList::MomentText(wxString::Format("%ld", moment)));
+    wxListItem image;
+    image.SetId(0);
+    image.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(finished->GetItem(image));
+    EXPECT_EQ(image.GetImage(), STATUS_FINISHED);
     EXPECT_EQ(FileBytes(target + "/source.bin"), FileBytes(source));
     mConfiguration config;
     EXPECT_TRUE(config->HasGroup("/files/finished/source.bin"));

@@ -211,19 +211,27 @@ TEST(Properties, RenamesOnlyAChangedFirstAddressToAFreeName) {
         Menu(app, "menuproperties");
     }
     EXPECT_EQ(app.Record(1)->GetName(), "mine.zip") << "unchanged address, no rename";
-    {
+    auto newFirstAddress = [&](const char *address) {
         DialogScript script;
-        script.Then([](wxDialog *dialog) {
+        script.Then([address](wxDialog *dialog) {
             auto *addresses = wxDynamicCast(dialog->FindWindow(XRCID("lstaddresslist")), wxCheckListBox);
-            addresses->SetString(0, "http://b/taken.zip");
+            addresses->SetString(0, address);
             return XRCID("btnok");
         });
         list->SetCurrentSelection(1);
         Menu(app, "menuproperties");
-    }
+    };
+    newFirstAddress("http://b/taken.zip");
     EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
     EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://b/taken.zip");
+    // The same file from an address with a password: no rename, and the row
+    // shows the new address with its password hidden.
+    newFirstAddress("http://bob:hunter2@c/taken.zip");
+    EXPECT_EQ(app.Record(1)->GetName(), "2-taken.zip");
+    EXPECT_EQ(app.Record(1)->GetUrlArray()[0], "http://bob:hunter2@c/taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_FILENAME), "2-taken.zip");
+    EXPECT_EQ(list->GetItemText(1, INPROGRESS_COL_URL), "http://bob:****@c/taken.zip");
 }
 
 TEST(Properties, TheAddressListMasksAPasswordAndKeepsIt) {

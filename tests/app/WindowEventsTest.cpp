@@ -276,11 +276,8 @@ TEST(WindowEvents, ToolHintsAndPageChanges) {
     // Entering the finished page sorts it newest first; leaving a page
     // clears both lists' selections.
     auto *finished = app.Find<mFinishedList>("finishedlist");
-    for (long seconds : {100L, 300L, 200L}) {
-        const long row = finished->InsertItem(finished->GetItemCount(), wxString());
-        finished->SetItem(row, FINISHED_COL_FILENAME, wxString::Format("%ld", seconds));
-        finished->SetItemData(row, seconds);
-    }
+    for (long seconds : {100L, 300L, 200L})
+        finished->AddRow(wxString::Format("%ld", seconds), STATUS_FINISHED, 0, seconds);
     auto *notebook = app.Find<mNotebook>("notebook01");
     notebook->SetSelection(1);
     RunEventsFor(100);
@@ -394,10 +391,10 @@ TEST(WindowEvents, NoToolkitWarningAtAnySizeFromTheMinimumUp) {
         list->Insert(app.downloads.NewDownloadRegister(urls, "/tmp", "", -1, 1, "", "", "", "", "", 0, 0, 0), -1,
                      false);
     }
-    auto *finished = app.Find<wxListCtrl>("finishedlist");
+    auto *finished = app.Find<mFinishedList>("finishedlist");
     auto *info = app.Find<wxListCtrl>("infolist");
     for (int i = 0; i < 30; ++i) {
-        finished->InsertItem(i, wxString::Format("finished%d.bin", i));
+        finished->AddRow(wxString::Format("finished%d.bin", i), STATUS_FINISHED, 1000, i);
         info->InsertItem(i, wxString::Format("line %d", i));
     }
     auto *tree = app.Find<wxTreeCtrl>("treemessages");

@@ -134,6 +134,10 @@ TEST(MainWindowDescription, ControlsHaveTheirStylesAndLabels) {
     EXPECT_TRUE(inprogress->InReportView());
     EXPECT_TRUE(finished->InReportView());
     EXPECT_TRUE(info->InReportView());
+    // The two download lists ask their classes for the rows they draw.
+    EXPECT_TRUE(inprogress->HasFlag(wxLC_VIRTUAL));
+    EXPECT_TRUE(finished->HasFlag(wxLC_VIRTUAL));
+    EXPECT_FALSE(info->HasFlag(wxLC_VIRTUAL));
     EXPECT_TRUE(info->HasFlag(wxLC_HRULES) && info->HasFlag(wxLC_VRULES));
 
     auto *tree = main.Find<wxTreeCtrl>("treemessages");
@@ -198,8 +202,7 @@ TEST(MainWindowDescription, ListsForgetALastSelectionPastTheirRows) {
     ASSERT_TRUE(inprogress && finished);
     EXPECT_EQ(inprogress->GetCurrentLastSelection(), -1);
     inprogress->AppendColumn("name");
-    inprogress->InsertItem(0, "a");
-    inprogress->InsertItem(1, "b");
+    inprogress->SetItemCount(2);
     inprogress->lastSelection = 1;
     EXPECT_EQ(inprogress->GetCurrentLastSelection(), 1);
     inprogress->lastSelection = 2;

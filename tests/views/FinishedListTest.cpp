@@ -73,6 +73,7 @@ TEST(FinishedList, ShowsTheStoredGroupsNewestFirst) {
     mFinishedList *list = window.Finished();
     list->GenerateList(&window.images);
 
+    EXPECT_TRUE(list->HasFlag(wxLC_VIRTUAL)) << "its rows are its own, not cells";
     ASSERT_EQ(list->GetColumnCount(), 4);
     const struct {
         const char *title;
@@ -121,7 +122,7 @@ TEST(FinishedList, ShowsTheStoredGroupsNewestFirst) {
         EXPECT_GE(row, 4);
         EXPECT_EQ(Image(list, row), -1);
         EXPECT_EQ(list->GetItemText(row, FINISHED_COL_FINISHED), "");
-        EXPECT_EQ(list->GetItemData(row), -1);
+        EXPECT_EQ(list->RowMoment(row), -1);
     }
     EXPECT_EQ(list->GetItemText(RowOf(list, "odd status"), FINISHED_COL_SIZE), "0.0 kB");
     // "[files/finished/../x]" is the group "files/x": not a finished download.
@@ -183,8 +184,8 @@ TEST(FinishedList, ARowNamedLikeAPathReadsNothingOutsideItsSection) {
     // A row as the timer appends it, named by a record.
     for (const char *name : {"../../config", "..", "../x"}) {
         SCOPED_TRACE(name);
-        const long row = list->InsertItem(list->GetItemCount(), name);
-        list->SetItem(row, FINISHED_COL_FILENAME, name);
+        list->AddRow(name, STATUS_FINISHED, 0, -1);
+        const int row = list->GetItemCount() - 1;
         list->SelectUnselect(true, row);
         std::vector<wxString> values(11);
         values[0] = name;
@@ -202,6 +203,53 @@ TEST(FinishedList, CompareDatesPutsTheNewestFirst) {
     EXPECT_EQ(mFinishedList::CompareDates(200, 100, 7), -1);
     EXPECT_EQ(mFinishedList::CompareDates(-1, -1, 0), 0);
     EXPECT_EQ(mFinishedList::CompareDates(-1, 0, 0), 1);
+}
+
+// Rows the timer appends stay at the end until the next sort; the sort
+// keeps the selected downloads selected (no selection event: the details
+// stay as they are) and the last selection on its download; a removed row
+// takes its selection along.
+TEST(FinishedList, AppendedRowsSortInAndKeepTheirSelection) {
+    TestWindow window;
+    mFinishedList *list = window.Finished();
+    list->GenerateList(&window.images);
+    window.Find<wxNotebook>("notebook01")->SetSelection(1);
+    const struct {
+        const char *name;
+        long moment;
+    } added[] = {{"b", 200}, {"unknown", -1}, {"c", 300}, {"a", 100}, {"c2", 300}};
+    for (const auto &row : added)
+        list->AddRow(row.name, STATUS_FINISHED, 2048, row.moment);
+    ASSERT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(list->GetItemText(4, FINISHED_COL_FILENAME), "c2");
+    EXPECT_EQ(list->GetItemText(4, FINISHED_COL_SIZE), "2.0 kB");
+    EXPECT_EQ(list->GetItemText(4, FINISHED_COL_FINISHED), mFinishedList::MomentText("300"));
+    EXPECT_EQ(list->GetItemText(1, FINISHED_COL_FINISHED), "");
+    EXPECT_EQ(Image(list, 4), STATUS_FINISHED);
+
+    list->SetCurrentSelection(0);                                        // "b"
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // "unknown", shown in the details
+    ASSERT_EQ(list->lastSelection, 1);
+    ASSERT_EQ(Details(window)[0].value, "unknown");
+    list->SortNewestFirst();
+    wxString order;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        order += list->GetItemText(row, FINISHED_COL_FILENAME) + " ";
+    EXPECT_EQ(order, "c c2 b a unknown ") << "newest first, equal moments in the order they came";
+    mListSelection selected = list->GetCurrentSelection();
+    ASSERT_EQ(selected.GetCount(), 2u);
+    EXPECT_EQ(selected[0], 2); // "b"
+    EXPECT_EQ(selected[1], 4); // "unknown"
+    EXPECT_EQ(list->GetCurrentLastSelection(), 4);
+    EXPECT_EQ(Details(window)[0].value, "unknown");
+
+    list->RemoveRow(0);
+    selected = list->GetCurrentSelection();
+    ASSERT_EQ(selected.GetCount(), 2u);
+    EXPECT_EQ(selected[0], 1);
+    EXPECT_EQ(selected[1], 3);
+    EXPECT_EQ(list->GetItemText(1, FINISHED_COL_FILENAME), "b");
+    EXPECT_EQ(list->GetItemCount(), 4);
 }
 
 TEST(FinishedList, SelectionEnablesTheCommandsOnAFinishedDownload) {
@@ -246,7 +294,8 @@ TEST(FinishedList, SelectionIsEmptyUnlessItsPageIsShown) {
 
     list->SetCurrentSelection(3);
     EXPECT_EQ(list->GetCurrentLastSelection(), 3);
-    list->DeleteAllItems();
+    while (list->GetItemCount() > 0)
+        list->RemoveRow(0);
     EXPECT_EQ(list->GetCurrentLastSelection(), -1);
 }
 

@@ -1,6 +1,7 @@
 // The in-progress list: its columns, the cells of a row for a table of
-// record states, rows written anew and in place with the change mark, and
-// the selection rules that drive menus, tools and the pop-up menu.
+// record states (asked of the virtual list as drawing asks them), rows added
+// and brought up to date with the change mark, and the selection rules that
+// drive menus, tools and the pop-up menu.
 #include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ TEST(InProgressList, BuildsElevenColumnsWithTheirTitlesAndWidths) {
     } expected[] = {{"", 20},          {"Restart", 80},     {"Filename", 160},    {"Size", 100},
                     {"Completed", 100}, {"Percentage", 100}, {"Time Passed", 100}, {"Remaining", 100},
                     {"Speed", 100},    {"Attempts", 100},   {"URL", 300}};
+    EXPECT_TRUE(list->HasFlag(wxLC_VIRTUAL)) << "it stores no cells";
     ASSERT_EQ(list->GetColumnCount(), 11);
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
@@ -130,23 +132,33 @@ TEST(InProgressList, RowShowsTheRecordInItsElevenColumns) {
     }
 }
 
+// The caller puts the record into the download list first, at the top or
+// at the end, as the new-download routine does.
 TEST(InProgressList, NewRowsGoToTheTopOrTheEndWithoutTheChangeMark) {
     TestWindow window;
     mInProgressList *list = window.InProgress();
     list->GenerateList(&window.images);
-    mDownloadFile *first = window.AddRecord("http://host.example/first");
-    mDownloadFile *second = window.AddRecord("http://host.example/second");
-    mDownloadFile *third = window.AddRecord("http://host.example/third");
-    for (mDownloadFile *record : {first, second, third})
+    auto add = [&](const char *url, bool onTop) {
+        mDownloadFile *record = window.AddRecord(url, onTop);
         record->changedSinceLastSave = false;
-
+        return record;
+    };
+    mDownloadFile *first = add("http://host.example/first", false);
     EXPECT_EQ(list->Insert(first, -1, false), 0);
+    mDownloadFile *second = add("http://host.example/second", false);
     EXPECT_EQ(list->Insert(second, -1, false), 1);
+    // A row on top moves the rows below, their selection with them; nobody
+    // chose anything, so the selection's commands stay as they were.
+    list->SetCurrentSelection(1);
+    mDownloadFile *third = add("http://host.example/third", true);
+    window.frame->GetMenuBar()->Enable(XRCID("menustart"), false);
     EXPECT_EQ(list->Insert(third, -1, true), 0);
     ASSERT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(Cell(list, 0, INPROGRESS_COL_FILENAME), "third");
     EXPECT_EQ(Cell(list, 1, INPROGRESS_COL_FILENAME), "first");
     EXPECT_EQ(Cell(list, 2, INPROGRESS_COL_FILENAME), "second");
+    EXPECT_EQ(Selected(list), std::vector<int>{2});
+    EXPECT_FALSE(window.MenuEnabled("menustart"));
     for (mDownloadFile *record : {first, second, third})
         EXPECT_FALSE(record->changedSinceLastSave.load());
 
@@ -163,8 +175,7 @@ TEST(InProgressList, AnUpdateInPlaceRewritesWhatChangedAndAlwaysSetsTheChangeMar
     list->GenerateList(&window.images);
     const std::vector<wxString> before = Cells(list, 0);
 
-    // Nothing differs: the transfer columns are written all the same, and
-    // the record is marked changed.
+    // Nothing differs: the record is marked changed all the same.
     record->changedSinceLastSave = false;
     EXPECT_EQ(list->Insert(record, 0, false), 0);
     EXPECT_TRUE(record->changedSinceLastSave.load());
@@ -190,7 +201,9 @@ TEST(InProgressList, AnUpdateInPlaceRewritesWhatChangedAndAlwaysSetsTheChangeMar
 }
 
 // The timer refreshes every row on every tick: a row whose record shows
-// what it showed computes no text at all; a changed value rewrites its row.
+// what it showed is not drawn again and computes no text at all; a changed
+// value draws its row again. Counted on the shown window, over the drawing
+// that follows.
 TEST(InProgressList, ARefreshOfUnchangedRowsComputesNoText) {
     TestWindow window;
     mDownloadFile *records[] = {window.AddRecord("http://host.example/a.iso"),
@@ -198,31 +211,47 @@ TEST(InProgressList, ARefreshOfUnchangedRowsComputesNoText) {
                                 window.AddRecord("http://host.example/c.iso")};
     mInProgressList *list = window.InProgress();
     list->GenerateList(&window.images);
-    auto refresh = [&] {
+    window.ShowAndWait();
+    // One tick's refresh and the drawing after it (awaited until `drawn`
+    // texts came, when some are due).
+    auto refresh = [&](long drawn = 0) {
         const long before = list->FormattedCells();
         for (int row = 0; row < list->GetItemCount(); ++row)
             list->Insert(records[row + 3 - list->GetItemCount()], row, false);
+        RunEventsFor(drawn > 0 ? 3000 : 150, [&] { return drawn > 0 && list->FormattedCells() - before >= drawn; });
+        RunEventsFor(50);
         return list->FormattedCells() - before;
     };
+    const long row = INPROGRESS_COLUMNS - 1; // the texts of one row
+    for (int tick = 0; tick < 20 && refresh() != 0; ++tick) {
+    } // the rows drawn first, the window settled
     EXPECT_EQ(refresh(), 0) << "nothing changed";
 
     records[1]->totalCompleted = 1024;
-    EXPECT_EQ(refresh(), INPROGRESS_COLUMNS - 1) << "one row's texts";
+    EXPECT_EQ(refresh(row), row) << "one row drawn again";
     EXPECT_EQ(Cell(list, 1, INPROGRESS_COL_COMPLETED), "1.0 kB");
     EXPECT_EQ(refresh(), 0);
 
-    // A name alone (the numbers as they were) shows within a few ticks.
+    // A name alone (the numbers as they were) is drawn within a few ticks.
     records[2]->SetExposedName("renamed.iso");
-    for (int tick = 0; tick < 20 && Cell(list, 2, INPROGRESS_COL_FILENAME) != "renamed.iso"; ++tick)
-        refresh();
+    long drawn = 0;
+    for (int tick = 0; tick < 20 && drawn == 0; ++tick)
+        drawn = refresh();
+    EXPECT_EQ(drawn, row);
     EXPECT_EQ(Cell(list, 2, INPROGRESS_COL_FILENAME), "renamed.iso");
+    EXPECT_EQ(refresh(), 0);
 
-    // The first row goes: the others move up with their cells and stay right.
+    // The first record goes: the others move up, the selection with them,
+    // and stay right.
     const std::vector<wxString> rowB = Cells(list, 1), rowC = Cells(list, 2);
+    list->SetCurrentSelection(2);
+    window.downloads.RemoveDownloadRegister(records[0]);
     list->DeleteItem(0);
+    EXPECT_EQ(Selected(list), std::vector<int>{1});
     refresh();
     EXPECT_EQ(Cells(list, 0), rowB);
     EXPECT_EQ(Cells(list, 1), rowC);
+    window.frame->Hide();
 }
 
 // The move command puts two records into each other's rows and relies on
@@ -239,6 +268,7 @@ TEST(InProgressList, RecordsWrittenIntoEachOthersRowsShowCompletely) {
     const std::vector<wxString> rowA = Cells(list, 0);
     const std::vector<wxString> rowB = Cells(list, 1);
     ASSERT_NE(rowA, rowB);
+    window.downloads.ChangePosition(a, b);
     list->Insert(b, 0, false);
     list->Insert(a, 1, false);
     EXPECT_EQ(Cells(list, 0), rowB);
@@ -363,11 +393,13 @@ TEST(InProgressList, ALastSelectionPastTheRowsIsDroppedForGood) {
     mInProgressList *list = window.InProgress();
     list->GenerateList(&window.images);
     list->SetCurrentSelection(2);
-    list->DeleteItem(2);
-    list->DeleteItem(1);
+    for (int row : {2, 1}) {
+        window.downloads.RemoveDownloadRegister(window.downloads.Item(row)->GetData());
+        list->DeleteItem(row);
+    }
     EXPECT_EQ(list->GetCurrentLastSelection(), -1);
-    list->InsertItem(1, "again");
-    list->InsertItem(2, "again");
+    for (const char *url : {"http://h/again", "http://h/again2"})
+        list->Insert(window.AddRecord(url), -1, false);
     EXPECT_EQ(list->GetCurrentLastSelection(), -1);
 }
 
@@ -443,7 +475,7 @@ TEST(InProgressList, DoubleClickWithoutSelectionOrRecordDoesNothing) {
     list->GenerateList(&window.images);
     SendListEvent(list, wxEVT_LIST_ITEM_ACTIVATED, 0);
     // A row without a record behind it.
-    list->InsertItem(1, "");
+    list->SetItemCount(2);
     list->SetCurrentSelection(1);
     SendListEvent(list, wxEVT_LIST_ITEM_ACTIVATED, 1);
     EXPECT_TRUE(commands.received.empty());

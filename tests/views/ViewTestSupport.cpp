@@ -67,10 +67,10 @@ TestWindow::~TestWindow() {
     wxTheApp->ProcessIdle(); // deletes the frame before the context goes
 }
 
-mDownloadFile *TestWindow::AddRecord(const wxString &url) {
+mDownloadFile *TestWindow::AddRecord(const wxString &url, bool onTop) {
     auto *urls = new mUrlList;
     urls->Append(new mUrlName(url));
-    return downloads.NewDownloadRegister(urls, "/home/u/dl", "", -1, 1, "", "", "", "", "", 0, 0, 0);
+    return downloads.NewDownloadRegister(urls, "/home/u/dl", "", -1, 1, "", "", "", "", "", 0, 0, onTop ? 1 : 0);
 }
 
 bool TestWindow::MenuEnabled(const char *name) const { return frame->GetMenuBar()->IsEnabled(XRCID(name)); }

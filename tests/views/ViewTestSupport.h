@@ -37,8 +37,9 @@ public:
     mGraph *Graph() const { return Find<mGraph>("graphpanel"); }
     mProgressBar *Bar() const { return Find<mProgressBar>("progressbar"); }
 
-    // A stopped record of one address, appended to the download list.
-    mDownloadFile *AddRecord(const wxString &url);
+    // A stopped record of one address, appended to the download list (put
+    // in front with onTop).
+    mDownloadFile *AddRecord(const wxString &url, bool onTop = false);
 
     // Whether a menu item (by resource name) of the menu bar is enabled.
     bool MenuEnabled(const char *name) const;
