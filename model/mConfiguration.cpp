@@ -399,24 +399,24 @@ namespace {
 // The settings snapshot: GUI thread only.
 std::unique_ptr<wxFileConfig> settingsSnapshot;
 
-// The first character past the blanks from `from` on (the toolkit's reader
-// skips what wxIsspace calls blank), or npos.
-size_t PastBlanks(const wxString &line, size_t from) {
-    for (size_t i = from; i < line.length(); ++i)
-        if (!wxIsspace(line[i]))
-            return i;
-    return wxString::npos;
+// The first character of text[from, end) past the blanks (the toolkit's
+// reader skips what wxIsspace calls blank), or `end`.
+size_t PastBlanks(const wxString &text, size_t from, size_t end) {
+    while (from < end && wxIsspace(text[from]))
+        ++from;
+    return from;
 }
 
 // A group header as the program writes them, "[name]" with nothing but
 // blanks around it and a name of plain path components; false for any
 // other line that opens with "[" (escapes, a comment or more after the
 // bracket, components such as "" or ".." that the parser resolves).
-bool PlainHeader(const wxString &line, size_t open, wxString *name) {
-    const size_t close = line.find(']', open);
-    if (close == wxString::npos || PastBlanks(line, close + 1) != wxString::npos)
+// `line` starts at its "[".
+bool PlainHeader(const wxString &line, wxString *name) {
+    const size_t close = line.find(']');
+    if (close == wxString::npos || PastBlanks(line, close + 1, line.length()) != line.length())
         return false;
-    *name = line.substr(open + 1, close - open - 1);
+    *name = line.substr(1, close - 1);
     if (name->find_first_of("[\\") != wxString::npos)
         return false;
     const wxString bounded = "/" + *name + "/";
@@ -449,9 +449,10 @@ std::unique_ptr<wxFileConfig> ParseInMemory(const wxString &lines) {
     return parsed;
 }
 
-} // namespace
-
-bool mConfiguration::SettingsGroupLines(const wxString &text, wxString *lines) {
+// The lines of the settings group that a snapshot of `text` (the file's
+// text, decoded) parses, under the group's header; false when the groups
+// cannot be told apart for certain.
+bool SettingsGroupLines(const wxString &text, wxString *lines) {
     // The toolkit's reader also ends lines at a lone CR: such a file is left
     // to it.
     if (text.find('\r') != wxString::npos)
@@ -462,12 +463,10 @@ bool mConfiguration::SettingsGroupLines(const wxString &text, wxString *lines) {
         size_t end = text.find('\n', start);
         if (end == wxString::npos)
             end = text.length();
-        size_t first = start;
-        while (first < end && wxIsspace(text[first]))
-            ++first;
+        const size_t first = PastBlanks(text, start, end);
         if (first < end && text[first] == '[') {
             wxString name;
-            if (!PlainHeader(text.substr(first, end - first), 0, &name))
+            if (!PlainHeader(text.substr(first, end - first), &name))
                 return false;
             // Group names are compared without case: only the program's own
             // spelling of the settings group is told apart here.
@@ -482,6 +481,8 @@ bool mConfiguration::SettingsGroupLines(const wxString &text, wxString *lines) {
     }
     return true;
 }
+
+} // namespace
 
 bool mConfiguration::TakeSettingsSnapshot() {
     settingsSnapshot.reset();

@@ -78,10 +78,6 @@ public:
     // it): those reads then wait for the whole parse, as any access does.
     static bool TakeSettingsSnapshot();
     static void DropSettingsSnapshot();
-    // The lines of the settings group that a snapshot of `text` (the file's
-    // text, decoded) would parse, with the group's header; false when the
-    // snapshot would not be taken.
-    static bool SettingsGroupLines(const wxString &text, wxString *lines);
 
     // Whole-file transfers (export and import).
     //
