@@ -14,7 +14,6 @@ mStartLoad::mStartLoad(mDownloadList &list)
     : worker([this, &list] {
           list.LoadDownloadListFromDisk();
           done = true;
-          wxWakeUpIdle(); // the GUI thread may be waiting in its loop
       }) {}
 
 mStartLoad::~mStartLoad() {
